@@ -1,0 +1,44 @@
+// One PC as the programs expect it: the machine with its BIOS, display
+// adapter, keyboard, mouse and speaker.
+#pragma once
+
+#include <memory>
+
+#include "platform/keyboard.hpp"
+#include "platform/machine.hpp"
+#include "platform/mouse.hpp"
+#include "platform/speaker.hpp"
+#include "platform/video.hpp"
+
+namespace platform {
+
+struct PcConfig {
+    AdapterKind adapter = AdapterKind::Ega;
+    bool mouse = true;
+    bool scriptedClock = true;
+};
+
+class Pc {
+public:
+    explicit Pc(const PcConfig& cfg = {});
+    // With a clock of the caller's (a scripted clock set to a given time).
+    Pc(const PcConfig& cfg, std::unique_ptr<Clock> clock);
+    Pc(const Pc&) = delete;
+    Pc& operator=(const Pc&) = delete;
+
+    Machine machine;
+    VideoAdapter video;
+    Keyboard keyboard;
+    MouseDriver mouse;
+    Speaker speaker;
+
+    const PcConfig& config() const { return config_; }
+    // The scripted clock, or nullptr on a real clock.
+    ScriptedClock* scriptedClock();
+
+private:
+    PcConfig config_;
+    void installBios();
+};
+
+}  // namespace platform

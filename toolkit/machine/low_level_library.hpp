@@ -1,0 +1,32 @@
+// State of the machine-level routines: the video state of the text
+// screen routines, the mouse flag, the DOS error layer. One record for
+// the whole program; every routine takes it first.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.hpp"
+
+namespace toolkit::machine {
+
+struct VideoState {
+    uint16_t VideoSegment = 0;  // 0 until DetectAdapter has run
+    uint16_t AdapterCode = 0;   // 0 until detected
+    uint16_t SnowWaitPort = 0;  // 3DAh on a CGA, else 0
+    // horizontal, vertical, top-left, top-right, bottom-left, bottom-right
+    std::array<uint8_t, 6> FrameCharacters{};
+};
+
+struct LowLevelLibrary {
+    explicit LowLevelLibrary(platform::Machine& pc) : Pc(pc) {}
+    platform::Machine& Pc;
+    VideoState Video;
+    uint8_t MousePresent = 0;     // FFh after a successful ResetMouse
+    int16_t DosErrorNumber = 0;
+    // The library's one result buffer of IntToBinaryText and FormatUsingMask.
+    std::string SharedText;
+};
+
+}  // namespace toolkit::machine
