@@ -76,7 +76,7 @@ uint32_t VideoAdapter::cellAddress(uint8_t page, int row, int col) const {
 
 void VideoAdapter::setRows(int charHeight) {
     charHeight_ = charHeight;
-    const int rowCount = std::max(1, profile_.scanLines / charHeight);
+    const int rowCount = std::max(1, scanLines_ / charHeight);
     const int columns = cols();
     uint32_t pageSize = uint32_t(rowCount * columns * 2);
     pageSize = (pageSize + 0xFF) & ~0xFFu;
@@ -105,8 +105,8 @@ void VideoAdapter::setMode(uint8_t modeByte, bool clear) {
     m_.setRaw8(bda::kActivePage, 0);
     for (int p = 0; p < 8; ++p) m_.setRaw16(bda::kCursorPos + uint32_t(p) * 2, 0);
     m_.setRaw8(bda::kModeControl, profile_.monochrome ? 0x29 : (columns == 80 ? 0x29 : 0x28));
-    int cell = profile_.cellHeight;
-    setRows(cell);
+    if (scanLines_ == 0) scanLines_ = profile_.scanLines;
+    setRows(scanLines_ == 350 && profile_.kind == AdapterKind::Vga ? 14 : (scanLines_ == 200 ? 8 : profile_.cellHeight));
     m_.setRaw8(bda::kEgaMisc, profile_.egaBios ? 0x60 : 0);
     m_.setRaw8(bda::kEgaSwitches, profile_.egaSwitches);
     blink_ = true;
@@ -318,6 +318,11 @@ void VideoAdapter::int10(Regs& r) {
         m_.touchVideo();
         break;
     case 0x12:
+        if (profile_.kind == AdapterKind::Vga && r.bl() == 0x30 && r.al() <= 2) {
+            scanLines_ = r.al() == 0 ? 200 : (r.al() == 1 ? 350 : 400);  // for the next mode set
+            r.setAl(0x12);
+            break;
+        }
         if (profile_.egaBios && r.bl() == 0x10) {
             r.setBh(profile_.monochrome ? 1 : 0);
             r.setBl(3);  // 256 KiB

@@ -81,6 +81,7 @@ private:
     uint64_t statusReads_ = 0;
     bool blink_ = true;
     int charHeight_ = 14;
+    int scanLines_ = 0;  // text scan lines (a VGA can be set to 350 for 43 rows)
     std::array<uint8_t, 17> palette_{};
     std::array<std::vector<uint8_t>, 4> planes_;
     uint8_t attrFlipFlop_ = 0;
