@@ -165,7 +165,7 @@ void Console::width(int colCount, int rowCount) {
     if (colCount != 80 || (rowCount != 25 && rowCount != 43)) throw RuntimeError(5);
     const bool ega = video(0x1200, 0x0010).bl() != 0x10;
     const bool mono = m_.raw16(bda::kCrtcBase) == 0x3B4;
-    if (rowCount == 43 && (!ega || mono)) throw RuntimeError(5);
+    if (rowCount == 43 && !ega) throw RuntimeError(5);
     if (rowCount == 43) {
         Regs vga = video(0x1A00);
         if (vga.al() == 0x1A) video(0x1201, 0x0030);  // 350 lines on a VGA

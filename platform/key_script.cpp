@@ -123,8 +123,8 @@ std::optional<std::vector<ScriptStep>> parseKeyScript(std::string_view text, std
     return steps;
 }
 
-ScriptPlayer::ScriptPlayer(Pc& pc, std::vector<ScriptStep> steps, Writer dump, Writer shot, bool haltWhenDone)
-    : pc_(pc), steps_(std::move(steps)), dump_(std::move(dump)), shot_(std::move(shot)), haltWhenDone_(haltWhenDone) {}
+ScriptPlayer::ScriptPlayer(Pc& pc, std::vector<ScriptStep> steps, Writer dump, Writer shot)
+    : pc_(pc), steps_(std::move(steps)), dump_(std::move(dump)), shot_(std::move(shot)) {}
 
 std::optional<uint64_t> ScriptPlayer::nextDeadline(const Machine&) const {
     std::optional<uint64_t> d;
@@ -207,8 +207,7 @@ bool ScriptPlayer::onIdle(Machine& m, PollKind kind) {
             continue;
         }
     }
-    // Used up: a program that waits for input now waits for nobody.
-    if (kind == PollKind::Input && haltWhenDone_) throw MachineHalt{0};
+    (void)kind;
     return false;
 }
 

@@ -45,14 +45,11 @@ std::optional<std::vector<ScriptStep>> parseKeyScript(std::string_view utf8, std
 class ScriptPlayer : public IdleAgent {
 public:
     using Writer = std::function<void(const std::string& file)>;
-    // haltWhenDone: once the script is used up, the next wait for input
-    // ends the run (MachineHalt).
-    ScriptPlayer(Pc& pc, std::vector<ScriptStep> steps, Writer dump = {}, Writer shot = {},
-                 bool haltWhenDone = true);
+    ScriptPlayer(Pc& pc, std::vector<ScriptStep> steps, Writer dump = {}, Writer shot = {});
 
     bool onIdle(Machine& m, PollKind kind) override;
     std::optional<uint64_t> nextDeadline(const Machine& m) const override;
-    bool finished() const { return next_ >= steps_.size() && !holding(); }
+    bool finished() const override { return next_ >= steps_.size() && !holding() && !waiting_; }
     // Steps still to play.
     std::size_t remaining() const { return steps_.size() - next_; }
 
@@ -61,7 +58,6 @@ private:
     std::vector<ScriptStep> steps_;
     std::size_t next_ = 0;
     Writer dump_, shot_;
-    bool haltWhenDone_ = true;
     uint64_t waitUntil_ = 0;
     bool waiting_ = false;
     // A button or the Alt key held, to be let go at releaseAt_.

@@ -152,14 +152,14 @@ void Keyboard::ringPop() {
 void Keyboard::press(uint16_t keyWord) {
     pending_.push_back(keyWord);
     m_.pic().raise(1);
-    m_.news();
+    m_.inputNews();
 }
 
 void Keyboard::setShiftKey(uint8_t bits, bool down) {
     uint8_t f = m_.raw8(bda::kShiftFlags);
     f = down ? uint8_t(f | bits) : uint8_t(f & ~bits);
     m_.setRaw8(bda::kShiftFlags, f);
-    m_.news();
+    m_.inputNews();
 }
 
 void Keyboard::int09(Regs&) {

@@ -345,7 +345,8 @@ void Machine::poll(PollKind kind) {
         quietPolls_ = 0;
         return;
     }
-    if (++quietPolls_ < 2) return;
+    // A few quiet polls in a row: the program is waiting, not working.
+    if (++quietPolls_ < 8) return;
     quietPolls_ = 0;
     waitForNews(kind);
 }
@@ -367,10 +368,17 @@ void Machine::waitForNews(PollKind kind) {
             edge();
             return;
         }
-        if (clock_->scripted() && !agent_ && kind == PollKind::Input) throw MachineHalt{0};
+        if (clock_->scripted() && haltWhenIdle_ && kind == PollKind::Input && (!agent_ || agent_->finished()) &&
+            nowUs() - std::min(nowUs(), lastInputNewsUs_) >= 1000000) {
+            throw MachineHalt{0};
+        }
         const uint64_t deadline = std::max(nextDeadline(), nowUs());
         if (clock_->scripted()) {
-            if (nowUs() - std::min(nowUs(), lastInputPollUs_) > scriptedLimitUs_) throw MachineHalt{3};
+            if (host_ && host_->interactive()) {
+                host_->waitUntil(*this, deadline);
+            } else if (nowUs() - std::min(nowUs(), lastInputPollUs_) > scriptedLimitUs_) {
+                throw MachineHalt{3};
+            }
             clock_->advanceTo(deadline);
         } else if (host_) {
             host_->waitUntil(*this, deadline);

@@ -94,6 +94,9 @@ public:
     virtual void waitUntil(Machine& m, uint64_t deadlineUs) = 0;
     // Called now and then at the edges: pump host events, show a frame.
     virtual void service(Machine&) {}
+    // A window the user works in: with a scripted clock, idle time still
+    // passes for the user (the machine waits on the host between ticks).
+    virtual bool interactive() const { return false; }
 };
 
 // Something that acts when the machine is idle: the key script.
@@ -105,6 +108,8 @@ public:
     virtual bool onIdle(Machine& m, PollKind kind) = 0;
     // The machine time at which the agent wants to act next, if any.
     virtual std::optional<uint64_t> nextDeadline(const Machine& m) const = 0;
+    // Nothing more to play.
+    virtual bool finished() const = 0;
 };
 
 // The two 8259 interrupt controllers (master 20h/21h, slave A0h/A1h).
@@ -229,6 +234,11 @@ public:
     void poll(PollKind kind);
     // Something happened that a waiting program may want to see.
     void news() { ++newsGeneration_; }
+    // A key or a mouse event from the user (or the script).
+    void inputNews() {
+        lastInputNewsUs_ = nowUs();
+        news();
+    }
     uint64_t newsGeneration() const { return newsGeneration_; }
     // Wait for the next event of any kind (used by blocking services).
     void waitForNews(PollKind kind);
@@ -237,8 +247,11 @@ public:
     Host* host() const { return host_; }
     void setIdleAgent(IdleAgent* a) { agent_ = a; }
     IdleAgent* idleAgent() const { return agent_; }
-    // A scripted run ends when the script is used up and time runs on
-    // this long without an input poll.
+    // With a scripted clock the run ends (MachineHalt) when the program
+    // waits for input, nothing is left to type and no input came for a
+    // second of machine time. On by default; a window turns it off.
+    void setHaltWhenIdle(bool on) { haltWhenIdle_ = on; }
+    // ... and when time runs on this long without any input poll.
     void setScriptedTimeLimitUs(uint64_t us) { scriptedLimitUs_ = us; }
 
     // Attached devices and BIOS parts, owned by the machine.
@@ -277,6 +290,8 @@ private:
     uint64_t lastPollVideoGeneration_ = 0;
     std::chrono::steady_clock::time_point lastService_{};
     uint64_t lastInputPollUs_ = 0;
+    uint64_t lastInputNewsUs_ = 0;
+    bool haltWhenIdle_ = true;
     uint64_t scriptedLimitUs_ = uint64_t(3600) * 24 * 1000000;
     Host* host_ = nullptr;
     IdleAgent* agent_ = nullptr;

@@ -68,7 +68,7 @@ void MouseDriver::hostMoveTo(int x, int y) {
     y_ = y;
     clampPosition();
     redraw();
-    m_.news();
+    m_.inputNews();
 }
 
 void MouseDriver::hostButton(int button, bool down) {
@@ -89,7 +89,7 @@ void MouseDriver::hostButton(int button, bool down) {
         c.x = x_;
         c.y = y_;
     }
-    m_.news();
+    m_.inputNews();
 }
 
 void MouseDriver::int33(Regs& r) {
