@@ -36,7 +36,7 @@ std::optional<int> parseProgramOptions(int argc, const char* const* argv, const 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e, std::cout, std::cerr);
+        return app.exit(e, std::cout, std::cerr) == 0 ? 0 : 2;
     }
     out.display = display == "headless" ? ProgramOptions::Display::Headless : ProgramOptions::Display::Window;
     out.scriptedClock = clock.empty() ? out.display == ProgramOptions::Display::Headless : clock == "scripted";
