@@ -30,6 +30,12 @@ std::optional<int> parseProgramOptions(int argc, const char* const* argv, const 
     app.add_option("--script", out.scriptFile, "file with a key script")->check(CLI::ExistingFile);
     app.add_option("--screen-dump", out.screenDump, "write the text screen (UTF-8) here when the run ends");
     app.add_option("--screenshot", out.screenshot, "write a PNG of the screen here when the run ends");
+    app.add_option("--lpt", out.lpt, "printer port N=FILE, or N='|command args' (run without a shell)")
+        ->check([](const std::string& v) -> std::string {
+            if (v.size() < 3 || v[1] != '=' || v[0] < '1' || v[0] > '3') return "expected N=FILE or N=|command, N 1..3";
+            return "";
+        });
+    app.add_option("--not-ready", out.notReady, "a drive letter that exists but is not ready");
     bool noMouse = false;
     app.add_flag("--no-mouse", noMouse, "run without a mouse driver");
     if (extra) extra(app);

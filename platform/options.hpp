@@ -26,6 +26,8 @@ struct ProgramOptions {
     std::string screenDump;            // text screen (UTF-8) when the run ends
     std::string screenshot;            // PNG when the run ends
     bool mouse = true;
+    std::vector<std::string> lpt;      // "N=FILE" or "N=|command"
+    std::vector<std::string> notReady; // drive letters that do not answer (tests)
 };
 
 // Parses argv. Returns an exit code when the program should stop at once

@@ -1,0 +1,86 @@
+#include "platform/runtime.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+std::string defaultDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    if (xdg && *xdg) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = fs::path(home) / ".local" / "share";
+    } else {
+        base = fs::temp_directory_path();
+    }
+    return (base / "zavolek" / "data").string();
+}
+
+namespace {
+
+fs::path usableFolder(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) throw std::runtime_error("the folder " + dir + " cannot be used as a drive");
+    return fs::canonical(dir, ec);
+}
+
+}  // namespace
+
+Runtime::Runtime(Pc& pcRef, const RuntimeConfig& cfg)
+    : pc(pcRef), dos(pcRef.machine), console(pcRef.machine), files(pcRef.machine, dos), printers(pcRef.machine),
+      music(pcRef.machine) {
+    auto notReady = [&](char letter) {
+        for (char c : cfg.notReady)
+            if (std::toupper(static_cast<unsigned char>(c)) == letter) return true;
+        return false;
+    };
+    DriveConfig c;
+    c.letter = 'C';
+    c.root = usableFolder(cfg.dataDir.empty() ? defaultDataFolder() : cfg.dataDir);
+    c.notReady = notReady('C');
+    dos.addDrive(c);
+    char letter = 'D';
+    for (const std::string& spec : cfg.drives) {
+        if (spec.size() < 3 || spec[1] != '=') throw std::runtime_error("a drive is given as X=DIR, not " + spec);
+        const char want = char(std::toupper(static_cast<unsigned char>(spec[0])));
+        if (want != letter)
+            throw std::runtime_error(std::string("drive letters follow C: in order; the next one is ") + letter + ":");
+        DriveConfig d;
+        d.letter = letter;
+        d.root = usableFolder(spec.substr(2));
+        d.notReady = notReady(letter);
+        dos.addDrive(d);
+        ++letter;
+    }
+    if (cfg.ramDisk && !dos.addRamDisk()) throw std::runtime_error("no room for the RAM disk in temporary space");
+    dos.install();
+    for (int p = 1; p <= 3; ++p)
+        if (!cfg.lpt[std::size_t(p - 1)].empty()) printers.setSink(p, cfg.lpt[std::size_t(p - 1)]);
+    printers.install();
+    files.setDeviceWriter([this](DosDevice d, std::string_view bytes) {
+        const int port = d == DosDevice::Lpt2 ? 2 : d == DosDevice::Lpt3 ? 3 : 1;
+        if (d == DosDevice::Lpt1 || d == DosDevice::Lpt2 || d == DosDevice::Lpt3 || d == DosDevice::Prn)
+            printers.print(port, bytes);
+    });
+}
+
+Runtime::~Runtime() {
+    files.closeAll();
+    printers.endAllJobs();
+}
+
+void Runtime::runExitRoutines() {
+    while (!exitRoutines_.empty()) {
+        auto f = std::move(exitRoutines_.back());
+        exitRoutines_.pop_back();
+        f();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+// The run time a program takes its services from: the console, DOS with
+// its drives, the sequential files, the printers, music and random
+// numbers, and the list of routines to run when the program ends.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "platform/dos.hpp"
+#include "platform/files.hpp"
+#include "platform/music.hpp"
+#include "platform/number_text.hpp"
+#include "platform/pc.hpp"
+#include "platform/printers.hpp"
+
+namespace platform {
+
+struct RuntimeConfig {
+    std::string dataDir;                 // drive C:; empty: the user's data folder
+    std::vector<std::string> drives;     // "X=DIR", letters after C: in order
+    std::vector<char> notReady;          // drives that exist but do not answer
+    std::array<std::string, 3> lpt;      // LPT1..LPT3 sinks; empty: the print folder
+    bool ramDisk = true;
+};
+
+class Runtime {
+public:
+    // Sets up the drives (C:, further drives, the RAM disk), DOS and the
+    // printers. A folder that cannot be used raises std::runtime_error
+    // with a clear text.
+    Runtime(Pc& pc, const RuntimeConfig& cfg);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    Pc& pc;
+    Dos dos;
+    Console console;
+    RuntimeFiles files;
+    Printers printers;
+    MusicPlayer music;
+    RandomNumbers random;
+
+    // LPRINT: the line printer is LPT1.
+    void lprint(std::string_view bytes) { printers.print(1, bytes); }
+    std::string date() const { return dateText(pc.machine.clock()); }
+    float timer() const { return timerSeconds(pc.machine.clock()); }
+
+    // Routines run once, last added first, when the program ends (the
+    // serial library restores the UARTs and vectors here).
+    void addExitRoutine(std::function<void()> f) { exitRoutines_.push_back(std::move(f)); }
+    void runExitRoutines();
+
+private:
+    std::vector<std::function<void()>> exitRoutines_;
+};
+
+// The user's data folder: $XDG_DATA_HOME/zavolek/data (or ~/.local/share/...).
+std::string defaultDataFolder();
+
+}  // namespace platform
