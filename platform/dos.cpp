@@ -234,6 +234,9 @@ bool Dos::checkDriveReady(int drive, bool writing) {
         code = critical::kWriteProtect;
     }
     if (code < 0) return true;
+    // The handler may ask for the extended error: it is this one.
+    lastCritical_ = code;
+    lastError_ = dos_error::kWriteProtect + code;
     for (int attempt = 0; attempt < 3; ++attempt) {
         Regs r;
         // AH: disk error, fail, retry and ignore allowed, write flag; AL: drive.
@@ -486,11 +489,12 @@ int Dos::findNext(Regs&) {
 }
 
 void Dos::int21(Regs& r) {
-    m_.setRaw8(inDosAddress(), 1);
+    // InDOS counts nested calls (a critical-error handler calls DOS too).
+    m_.setRaw8(inDosAddress(), uint8_t(m_.raw8(inDosAddress()) + 1));
     struct Leave {
         Machine& m;
         uint32_t a;
-        ~Leave() { m.setRaw8(a, 0); }
+        ~Leave() { m.setRaw8(a, uint8_t(m.raw8(a) - 1)); }
     } leave{m_, inDosAddress()};
     r.cf = false;
     switch (r.ah()) {

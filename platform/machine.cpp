@@ -352,7 +352,9 @@ void Machine::poll(PollKind kind) {
 }
 
 uint64_t Machine::nextDeadline() const {
-    uint64_t d = tickTimeUs(ticksRaised_ + 1);
+    // The next tick edge still to come (with interrupts off, ticks that
+    // are due wait undelivered; time still moves on to the next one).
+    uint64_t d = tickTimeUs(std::max(ticksRaised_, ticksDue()) + 1);
     for (const Scheduled& s : scheduled_) d = std::min(d, s.atUs);
     if (agent_) {
         if (auto a = agent_->nextDeadline(*this)) d = std::min(d, *a);

@@ -8,10 +8,11 @@
 
 #include "platform/options.hpp"
 #include "platform/pc.hpp"
+#include "platform/runtime.hpp"
 
 namespace platform {
 
-using ProgramBody = std::function<int(Pc& pc, const ProgramOptions& options)>;
+using ProgramBody = std::function<int(Runtime& rt, const ProgramOptions& options)>;
 
 // Returns the process exit code: the program's own, 0 when a scripted
 // run ended after its script, 2 for bad options or a bad script.

@@ -69,6 +69,8 @@ public:
     TextView textView() const;
     // Four EGA planes of 64 KiB for the planar graphics modes.
     std::array<std::vector<uint8_t>, 4>& planes() { return planes_; }
+    // EGA attribute-controller palette: 16 colour registers, then the overscan.
+    const std::array<uint8_t, 17>& palette() const { return palette_; }
 
     // Status register reads so far (for tests of the wait loops).
     uint64_t statusReads() const { return statusReads_; }

@@ -160,6 +160,19 @@ TEST(Idle, ScheduledEventsWakeAWaitExactly) {
     EXPECT_EQ(m.nowUs(), at);
 }
 
+TEST(Idle, AWaitWithInterruptsOffStillSeesTimePass) {
+    Pc pc;
+    Machine& m = pc.machine;
+    m.cli();
+    pc.scriptedClock()->advanceBy(kTick);  // a tick is due and cannot come
+    bool fired = false;
+    const uint64_t at = m.nowUs() + 3 * kTick;
+    m.schedule(at, [&](Machine&) { fired = true; });
+    while (!fired) m.poll(PollKind::Time);
+    EXPECT_EQ(m.nowUs(), at);
+    m.sti();
+}
+
 TEST(Idle, AScriptedRunWithNothingToTypeEndsAtAKeyWait) {
     Pc pc;
     Regs r;

@@ -19,12 +19,29 @@ struct VideoState {
     std::array<uint8_t, 6> FrameCharacters{};
 };
 
+// The critical-error layer of the DOS routines. While a layer routine
+// runs, vector 24h points at the layer's handler, which records the error
+// number and sets CriticalErrorFlag instead of asking the user.
+struct DosLayerState {
+    platform::FarPtr SavedCriticalVector{};  // vector 24h as the layer found it
+    // A layer routine is running: a critical error abandons it at its
+    // failure exit. Without one, the DOS call returns with carry set.
+    bool Continuation = false;
+    uint8_t DosMajorVersion = 0;
+    bool CriticalErrorFlag = false;
+    // The layer's handler, registered on the machine at the first layer
+    // entry, for the library it was registered for.
+    platform::FarPtr Handler{};
+    const void* HandlerOwner = nullptr;
+};
+
 struct LowLevelLibrary {
     explicit LowLevelLibrary(platform::Machine& pc) : Pc(pc) {}
     platform::Machine& Pc;
     VideoState Video;
     uint8_t MousePresent = 0;     // FFh after a successful ResetMouse
     int16_t DosErrorNumber = 0;
+    DosLayerState DosLayer;
     // The library's one result buffer of IntToBinaryText and FormatUsingMask.
     std::string SharedText;
 };

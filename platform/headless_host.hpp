@@ -1,0 +1,15 @@
+// The front end of tests and scripted runs: no window, no sound; a wait
+// sleeps the host thread.
+#pragma once
+
+#include "platform/machine.hpp"
+
+namespace platform {
+
+class HeadlessHost : public Host {
+public:
+    void waitUntil(Machine& m, uint64_t deadlineUs) override;
+    void service(Machine&) override {}
+};
+
+}  // namespace platform
