@@ -42,7 +42,8 @@ void waitLoop(Pc& pc, double seconds, bool& sawKey) {
     }
 }
 
-void measure(const char* what, Pc& pc, double seconds) {
+void measure(const char* what, Pc& pc, double seconds, bool cursor = false) {
+    Console(pc.machine).setCursorVisible(cursor);
     bool saw = false;
     const double c0 = cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
@@ -50,6 +51,7 @@ void measure(const char* what, Pc& pc, double seconds) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = cpuSeconds() - c0;
     std::printf("%-28s %6.2f %% of one core over %.1f s\n", what, 100.0 * cpu / wall, wall);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -73,7 +75,12 @@ int main(int argc, char** argv) {
         Pc pc(cfg);
         auto host = std::make_unique<WindowHost>(pc, "idle");
         pc.machine.setHost(host.get());
+        const uint64_t f0 = host->framesShown();
         measure("window, real clock:", pc, seconds);
+        const uint64_t f1 = host->framesShown();
+        measure("window, blinking cursor:", pc, seconds, true);
+        std::printf("%-28s %llu, then %llu\n", "frames shown:", (unsigned long long)(f1 - f0),
+                    (unsigned long long)(host->framesShown() - f1));
 
         // A key pressed on the host: how long until the program has it on
         // the screen.
@@ -87,6 +94,10 @@ int main(int argc, char** argv) {
             down.key.keysym.scancode = SDL_SCANCODE_A;
             down.key.keysym.sym = SDLK_a;
             SDL_PushEvent(&down);
+            SDL_Event text{};
+            text.type = SDL_TEXTINPUT;
+            text.text.text[0] = 'a';
+            SDL_PushEvent(&text);
             SDL_Event up = down;
             up.type = SDL_KEYUP;
             SDL_PushEvent(&up);

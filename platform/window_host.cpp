@@ -75,10 +75,8 @@ WindowHost::WindowHost(Pc& pc, const std::string& title)
 }
 
 WindowHost::~WindowHost() {
-    if (audio_) {
-        SDL_CloseAudioDevice(audio_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    if (audioReady_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (pointerHidden_) SDL_ShowCursor(SDL_ENABLE);
     SDL_StopTextInput();
     if (texture_) SDL_DestroyTexture(texture_);
@@ -88,11 +86,18 @@ WindowHost::~WindowHost() {
 }
 
 void WindowHost::openAudio() {
+    // The audio subsystem is set up once; the device itself is opened when
+    // the speaker sounds and closed after a quiet while, since an open
+    // device keeps a thread busy even in silence.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::cerr << "zavolek: no sound: " << SDL_GetError() << "\n";
         return;
     }
+    audioReady_ = true;
     tone_.speaker = &pc_.speaker;
+}
+
+void WindowHost::openAudioDevice() {
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
@@ -104,11 +109,23 @@ void WindowHost::openAudio() {
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!audio_) {
         std::cerr << "zavolek: no sound: " << SDL_GetError() << "\n";
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioReady_ = false;  // do not try again on every tone
         return;
     }
     tone_.rate = have.freq > 0 ? have.freq : want.freq;
     SDL_PauseAudioDevice(audio_, 0);
+}
+
+void WindowHost::syncAudio() {
+    if (!audioReady_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (pc_.speaker.currentFrequency() > 0) {
+        lastSound_ = now;
+        if (!audio_) openAudioDevice();
+    } else if (audio_ && now - lastSound_ > std::chrono::seconds(3)) {
+        SDL_CloseAudioDevice(audio_);
+        audio_ = 0;
+    }
 }
 
 // The speaker as a square wave at its current frequency.
@@ -136,6 +153,7 @@ void WindowHost::haltIfClosed() const {
 
 void WindowHost::service(Machine&) {
     haltIfClosed();
+    syncAudio();
     drainEvents();
     haltIfClosed();
     present(false);
@@ -143,6 +161,7 @@ void WindowHost::service(Machine&) {
 
 void WindowHost::waitUntil(Machine& m, uint64_t deadlineUs) {
     haltIfClosed();
+    syncAudio();
     const uint64_t now = m.nowUs();
     if (deadlineUs <= now) {
         drainEvents();
@@ -160,9 +179,9 @@ void WindowHost::waitUntil(Machine& m, uint64_t deadlineUs) {
             drainEvents();
             break;
         }
-        // Wake for the next blink of the cursor, to show it.
+        // Wake for the next blink of the cursor or of blinking text, if any.
         const uint64_t mnow = m.nowUs();
-        const auto untilBlink = int64_t(blink::nextPhaseUs(mnow) - mnow);
+        const auto untilBlink = blinks_ ? int64_t(blink::nextPhaseUs(mnow) - mnow) : left;
         const int64_t waitUs = std::min<int64_t>(left, untilBlink);
         const int ms = int(std::clamp<int64_t>((waitUs + 999) / 1000, 1, 1000));
         SDL_Event e;
@@ -258,7 +277,12 @@ void WindowHost::present(bool force) {
     const uint64_t gen = pc_.machine.videoGeneration();
     const uint64_t phase = blink::phase(pc_.machine.nowUs());
     if (!force && !dirty_ && gen == shownGeneration_ && phase == shownPhase_) return;
+    if (!force && !dirty_ && gen == shownGeneration_ && !blinks_) {
+        shownPhase_ = phase;  // nothing on the screen blinks: the frame stays as it is
+        return;
+    }
     renderScreen(pc_, frame_);
+    blinks_ = screenBlinks();
     if (!texture_ || textureW_ != frame_.width || textureH_ != frame_.height) {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame_.width,
@@ -277,6 +301,18 @@ void WindowHost::present(bool force) {
     shownPhase_ = phase;
     dirty_ = false;
     ++framesShown_;
+}
+
+bool WindowHost::screenBlinks() const {
+    if (!pc_.video.textMode()) return false;
+    const TextView v = pc_.video.textView();
+    if (v.cursorVisible) return true;
+    if (!v.blinkEnabled) return false;
+    for (int i = 0; i < v.rows * v.cols; ++i) {
+        const uint8_t attr = pc_.machine.raw8(v.pageLinear + uint32_t(i) * 2 + 1);
+        if (attr & 0x80) return true;
+    }
+    return false;
 }
 
 void WindowHost::mouseTo(int windowX, int windowY) {

@@ -4,6 +4,8 @@
 // which only reads the speaker's current frequency.
 #pragma once
 
+#include <chrono>
+
 #include <SDL.h>
 
 #include <atomic>
@@ -68,6 +70,13 @@ private:
     SDL_Rect outputRect() const;  // in renderer output pixels
     void mouseTo(int windowX, int windowY);
     void updatePointerVisibility();
+    // Whether the frame changes with the blink phase (cursor, blinking text).
+    bool screenBlinks() const;
+    bool blinks_ = true;
+    void syncAudio();
+    void openAudioDevice();
+    bool audioReady_ = false;
+    std::chrono::steady_clock::time_point lastSound_{};
 };
 
 // The size a screen of w x h pixels is shown at before scaling: the
