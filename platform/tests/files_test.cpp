@@ -175,6 +175,18 @@ TEST_F(Files, BiosPrinterStatusAndTheMissingFourthPort) {
     EXPECT_EQ(pc.machine.peek16(0x40, 0x08), 0x378);
 }
 
+TEST_F(Files, TheListingShowsFoldersNamesAndFreeBytes) {
+    put("a.dat", "1");
+    put("Long file name.txt", "hidden from DOS");
+    fs::create_directories(dir / "c" / "sub");
+    const auto lines = rt->files.listing("*.*");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "C:\\");
+    EXPECT_EQ(lines[1], "A       .DAT      SUB         <DIR> ");
+    EXPECT_NE(lines.back().find(" Bytes free"), std::string::npos);
+    EXPECT_EQ(errorOf([&] { rt->files.listing("*.xyz"); }), 53);
+}
+
 TEST(PrintCommand, SplitsArgumentsWithoutAShell) {
     EXPECT_EQ(Printers::splitCommand("lpr -P 'Lab Printer' a\\ b \"c d\" ;rm"),
               (std::vector<std::string>{"lpr", "-P", "Lab Printer", "a b", "c d", ";rm"}));

@@ -82,6 +82,47 @@ TEST_F(Runner, TheProgramsOwnEndGivesItsExitCodeAndDumpsOnTheWay) {
     EXPECT_EQ(firstLine(read(end)).substr(0, 12), "Eingabe:abc ");
 }
 
+TEST_F(Runner, ExitRoutinesRunAndTheDosEndCallIsSeenAtTheEnd) {
+    std::vector<std::string> order;
+    const ProgramBody body = [&](Runtime& rt, const ProgramOptions&) {
+        Machine& m = rt.pc.machine;
+        const FarPtr old = m.getVector(0x21);
+        m.setVector(0x21, m.registerHandler([&order, old](Machine& mm, Regs& r) {
+            if (r.ah() == 0x4C) order.push_back("end call " + std::to_string(r.al()));
+            mm.callFar(old, r);
+        }));
+        rt.addExitRoutine([&] { order.push_back("first added"); });
+        rt.addExitRoutine([&] { order.push_back("last added"); });
+        return 5;
+    };
+    const std::string data = (dir / "c").string();
+    const char* argv[] = {"x", "--display", "headless", "--data", data.c_str()};
+    EXPECT_EQ(runProgram(5, argv, "x", body), 5);
+    EXPECT_EQ(order, (std::vector<std::string>{"last added", "first added", "end call 5"}));
+}
+
+TEST_F(Runner, DrivesAndPrintersComeFromTheOptions) {
+    const fs::path d = dir / "d";
+    fs::create_directories(d);
+    const fs::path lpt = dir / "out.prn";
+    const ProgramBody body = [&](Runtime& rt, const ProgramOptions&) {
+        EXPECT_EQ(rt.dos.lastDriveLetter(), 'E');  // C:, D:, then the RAM disk
+        EXPECT_TRUE(rt.dos.driveConfig(4)->ramDisk);
+        EXPECT_EQ(rt.dos.driveConfig(3)->root, fs::canonical(d));
+        rt.lprint("gedruckt");
+        return 0;
+    };
+    const std::string data = (dir / "c").string();
+    const std::string drive = "D=" + d.string();
+    const std::string printer = "1=" + lpt.string();
+    const char* argv[] = {"x", "--display", "headless", "--data", data.c_str(), "--drive", drive.c_str(),
+                          "--lpt", printer.c_str()};
+    EXPECT_EQ(runProgram(9, argv, "x", body), 0);
+    EXPECT_EQ(read(lpt), "gedruckt");
+    const char* wrong[] = {"x", "--display", "headless", "--data", data.c_str(), "--drive", "F=/tmp"};
+    EXPECT_EQ(runProgram(7, wrong, "x", body), 1);  // letters follow C: in order
+}
+
 TEST_F(Runner, ABadScriptOrOptionStopsBeforeTheProgram) {
     EXPECT_EQ(run({"--display", "headless", "--keys", "{Nope}"}), 2);
     EXPECT_EQ(run({"--display", "headless", "--clock", "sometimes"}), 2);
