@@ -180,6 +180,17 @@ int RuntimeFiles::peekByte(OpenFile& f) const {
     return static_cast<unsigned char>(f.data[f.pos]);
 }
 
+void RuntimeFiles::consumeItemEnd(OpenFile& f) {
+    // The one comma or CR that ends an item, and an LF after the CR.
+    const int end = peekByte(f);
+    if (end == ',') {
+        ++f.pos;
+    } else if (end == '\r') {
+        ++f.pos;
+        if (peekByte(f) == '\n') ++f.pos;
+    }
+}
+
 bool RuntimeFiles::eof(int number) {
     m_.edge();
     OpenFile& f = get(number, true);
@@ -201,13 +212,7 @@ std::string RuntimeFiles::readText(int number) {
     } else {
         while (peekByte(f) >= 0 && peekByte(f) != ',' && peekByte(f) != '\r') out.push_back(f.data[f.pos++]);
     }
-    const int end = peekByte(f);
-    if (end == ',') {
-        ++f.pos;
-    } else if (end == '\r') {
-        ++f.pos;
-        if (peekByte(f) == '\n') ++f.pos;
-    }
+    consumeItemEnd(f);
     return out;
 }
 
@@ -220,13 +225,7 @@ double RuntimeFiles::readNumber(int number) {
     while (peekByte(f) >= 0 && peekByte(f) != ' ' && peekByte(f) != ',' && peekByte(f) != '\r')
         text.push_back(f.data[f.pos++]);
     while (peekByte(f) == ' ') ++f.pos;
-    const int end = peekByte(f);
-    if (end == ',') {
-        ++f.pos;
-    } else if (end == '\r') {
-        ++f.pos;
-        if (peekByte(f) == '\n') ++f.pos;
-    }
+    consumeItemEnd(f);
     return val(text);
 }
 

@@ -93,6 +93,7 @@ private:
     OpenFile& get(int number, bool forInput);
     void finish(OpenFile& f, bool commit);
     int peekByte(OpenFile& f) const;
+    void consumeItemEnd(OpenFile& f);
     ResolvedPath resolveOrThrow(std::string_view path, bool writing);
 };
 

@@ -11,25 +11,13 @@
 
 #include "platform/bda.hpp"
 #include "platform/runtime_error.hpp"
+#include "platform/user_folders.hpp"
 
 extern char** environ;
 
 namespace platform {
 
 namespace fs = std::filesystem;
-
-std::string defaultPrintFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    fs::path base;
-    if (xdg && *xdg) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = fs::path(home) / ".local" / "share";
-    } else {
-        base = fs::temp_directory_path();
-    }
-    return (base / "zavolek" / "print").string();
-}
 
 std::vector<std::string> Printers::splitCommand(std::string_view line) {
     std::vector<std::string> args;

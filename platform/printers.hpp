@@ -68,7 +68,4 @@ private:
     void deliver(Port& p, std::string_view bytes);
 };
 
-// The default print folder: the user's data home, outside every drive.
-std::string defaultPrintFolder();
-
 }  // namespace platform

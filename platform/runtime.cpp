@@ -1,5 +1,7 @@
 #include "platform/runtime.hpp"
 
+#include "platform/user_folders.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -7,19 +9,6 @@
 namespace platform {
 
 namespace fs = std::filesystem;
-
-std::string defaultDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    fs::path base;
-    if (xdg && *xdg) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = fs::path(home) / ".local" / "share";
-    } else {
-        base = fs::temp_directory_path();
-    }
-    return (base / "zavolek" / "data").string();
-}
 
 namespace {
 

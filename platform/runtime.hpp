@@ -58,7 +58,4 @@ private:
     std::vector<std::function<void()>> exitRoutines_;
 };
 
-// The user's data folder: $XDG_DATA_HOME/zavolek/data (or ~/.local/share/...).
-std::string defaultDataFolder();
-
 }  // namespace platform
