@@ -1,6 +1,7 @@
 #include "platform/console.hpp"
 
 #include "platform/bda.hpp"
+#include "platform/graphics.hpp"
 #include "platform/runtime_error.hpp"
 
 namespace platform {
@@ -15,7 +16,10 @@ Regs Console::video(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     return r;
 }
 
+bool Console::inGraphics() const { return graphics_ && graphics_->mode() != 0; }
+
 int Console::rows() {
+    if (inGraphics()) return graphics_->textRows();
     Regs q = video(0x1130, 0x0000);
     // Without an EGA BIOS the service answers nothing: 25 rows.
     if (q.cx == 0) return 25;
@@ -73,6 +77,10 @@ void Console::setCursorShape(int start, int stop) {
 }
 
 void Console::color(int fg, int bg) {
+    if (inGraphics()) {
+        graphics_->color(fg, bg);
+        return;
+    }
     if (fg < 0 || fg > 31 || bg < 0 || bg > 15) throw RuntimeError(5);
     fg_ = fg;
     bg_ = bg;
@@ -85,7 +93,11 @@ void Console::putChar(uint8_t ch) {
     auto newLine = [&] {
         col = 0;
         if (++row >= rowCount) {
-            video(0x0601, uint16_t(attribute() << 8), 0, uint16_t(((rowCount - 1) << 8) | (colCount - 1)));
+            if (inGraphics()) {
+                graphics_->scrollText(0);
+            } else {
+                video(0x0601, uint16_t(attribute() << 8), 0, uint16_t(((rowCount - 1) << 8) | (colCount - 1)));
+            }
             row = rowCount - 1;
         }
     };
@@ -102,9 +114,13 @@ void Console::putChar(uint8_t ch) {
             pendingWrap_ = false;
             newLine();
         }
-        const uint32_t a = cellAddress(row, col);
-        m_.write8(a, ch);
-        m_.write8(a + 1, attribute());
+        if (inGraphics()) {
+            graphics_->drawChar(row, col, ch, graphics_->foreground());
+        } else {
+            const uint32_t a = cellAddress(row, col);
+            m_.write8(a, ch);
+            m_.write8(a + 1, attribute());
+        }
         // After the last column the cursor waits there until the next
         // character, so a full last row does not scroll the screen.
         if (col == colCount - 1) {
@@ -133,7 +149,13 @@ std::string Console::inkey() {
 }
 
 void Console::screen(int mode, int activePage, int visualPage) {
-    if (mode != 0) throw RuntimeError(5);  // graphics modes: set by the graphics run time
+    if (mode != 0) {
+        if (!graphics_) throw RuntimeError(5);
+        graphics_->screen(mode, activePage, visualPage);
+        pendingWrap_ = false;
+        return;
+    }
+    if (graphics_ && graphics_->mode() != 0) graphics_->screen(0);
     Regs info = video(0x0F00);
     const bool mono = m_.raw16(bda::kCrtcBase) == 0x3B4;
     const uint8_t want = mono ? 7 : 3;
@@ -148,6 +170,12 @@ void Console::screen(int mode, int activePage, int visualPage) {
 }
 
 void Console::cls() {
+    if (inGraphics()) {
+        graphics_->cls();
+        pendingWrap_ = false;
+        video(0x0200, 0, 0, 0);
+        return;
+    }
     const uint8_t attr = attribute();
     const int rowCount = rows(), colCount = cols();
     for (int r = 0; r < rowCount; ++r) {
@@ -163,6 +191,14 @@ void Console::cls() {
 
 void Console::width(int colCount, int rowCount) {
     if (colCount != 80 || (rowCount != 25 && rowCount != 43)) throw RuntimeError(5);
+    if (inGraphics()) {
+        // The graphics font: 8 x 8 for 43 rows, 8 x 14 for 25 (EGA and VGA).
+        const int m = graphics_->mode();
+        if (m != 9 && m != 10 && m != 12 && rowCount == 43) throw RuntimeError(5);
+        if (m == 9 || m == 10 || m == 12) video(rowCount == 43 ? 0x1123 : 0x1122, rowCount == 43 ? 0x0003 : 0x0002);
+        pendingWrap_ = false;
+        return;
+    }
     const bool ega = video(0x1200, 0x0010).bl() != 0x10;
     const bool mono = m_.raw16(bda::kCrtcBase) == 0x3B4;
     if (rowCount == 43 && !ega) throw RuntimeError(5);

@@ -12,9 +12,13 @@
 
 namespace platform {
 
+class Graphics;
+
 class Console {
 public:
     explicit Console(Machine& m) : m_(m) {}
+    // In graphics modes text goes through the run time's graphics.
+    void attachGraphics(Graphics* g) { graphics_ = g; }
 
     // PRINT: the text at the cursor; CR and LF move the cursor as a
     // printer's would, the screen scrolls when the text runs off the end.
@@ -37,7 +41,8 @@ public:
     uint8_t attribute() const;
     // INKEY$: "" when no key waits, one character, or char(0) + scan code.
     std::string inkey();
-    // SCREEN 0 with its active (written) and visual (shown) page.
+    // SCREEN mode with its active (written) and visual (shown) page; the
+    // graphics modes through the attached graphics.
     void screen(int mode, int activePage, int visualPage);
     int activePage() const { return activePage_; }
     int visualPage() const { return visualPage_; }
@@ -51,6 +56,8 @@ public:
 
 private:
     Machine& m_;
+    Graphics* graphics_ = nullptr;
+    bool inGraphics() const;
     int fg_ = 7, bg_ = 0;
     int activePage_ = 0, visualPage_ = 0;
     bool cursorOn_ = false;

@@ -242,6 +242,14 @@ std::string RuntimeFiles::readLine(int number) {
     return out;
 }
 
+std::string RuntimeFiles::readRest(int number) {
+    m_.edge();
+    OpenFile& f = get(number, true);
+    std::string out = f.pos < f.data.size() ? f.data.substr(f.pos) : std::string();
+    f.pos = f.data.size();
+    return out;
+}
+
 void RuntimeFiles::kill(std::string_view path) {
     if (path.find_first_of("*?") != std::string_view::npos) throw RuntimeError(kFileNotFound);
     ResolvedPath rp = resolveOrThrow(path, true);

@@ -61,6 +61,8 @@ public:
     // LINE INPUT #: up to the CR (the CR and an LF after it taken).
     std::string readLine(int number);
     bool eof(int number);
+    // The rest of an input file as it is, bytes of any value (memory images).
+    std::string readRest(int number);
 
     // KILL: one file; a wildcard or a folder is refused.
     void kill(std::string_view path);

@@ -184,6 +184,78 @@ void renderText(const Pc& pc, const TextView& v, Frame& out) {
     }
 }
 
+void renderGraphics(const Pc& pc, Frame& out) {
+    const GraphicsView g = pc.video.graphicsView();
+    const Machine& m = pc.machine;
+    const int w = std::min(out.width, g.width);
+    const int h = std::min(out.height, g.height);
+    auto put = [&](int x, int y, uint32_t c) { out.pixels[std::size_t(y) * std::size_t(out.width) + std::size_t(x)] = c; };
+    switch (g.layout) {
+    case GraphicsLayout::Cga2: {
+        const uint32_t on = kCgaColours[g.colourSelect & 0x0F];
+        for (int y = 0; y < h; ++y) {
+            const uint32_t row = g.base + uint32_t(((y & 1) << 13) + (y >> 1) * 80);
+            for (int x = 0; x < w; ++x) put(x, y, ((m.raw8(row + uint32_t(x >> 3)) >> (7 - (x & 7))) & 1) ? on : 0);
+        }
+        return;
+    }
+    case GraphicsLayout::Cga4: {
+        const int bright = (g.colourSelect & 0x10) ? 8 : 0;
+        const bool second = (g.colourSelect & 0x20) != 0;
+        const std::array<uint32_t, 4> colours = {kCgaColours[g.colourSelect & 0x0F],
+                                                 kCgaColours[std::size_t((second ? 3 : 2) + bright)],
+                                                 kCgaColours[std::size_t((second ? 5 : 4) + bright)],
+                                                 kCgaColours[std::size_t((second ? 7 : 6) + bright)]};
+        for (int y = 0; y < h; ++y) {
+            const uint32_t row = g.base + uint32_t(((y & 1) << 13) + (y >> 1) * 80);
+            for (int x = 0; x < w; ++x) {
+                const int c = (m.raw8(row + uint32_t(x >> 2)) >> (6 - 2 * (x & 3))) & 3;
+                put(x, y, colours[std::size_t(c)]);
+            }
+        }
+        return;
+    }
+    case GraphicsLayout::Hercules:
+        for (int y = 0; y < h; ++y) {
+            const uint32_t row = g.base + uint32_t(((y & 3) << 13) + (y >> 2) * 90);
+            for (int x = 0; x < w; ++x)
+                put(x, y, ((m.raw8(row + uint32_t(x >> 3)) >> (7 - (x & 7))) & 1) ? kMonoBright : 0);
+        }
+        return;
+    case GraphicsLayout::Planar: {
+        const auto& planes = pc.video.planes();
+        const auto& pal = pc.video.palette();
+        std::array<uint32_t, 16> colours{};
+        for (std::size_t i = 0; i < 16; ++i) {
+            const uint8_t v = pal[i];
+            if (g.monochrome) {
+                colours[i] = (i & 1) ? ((i & 4) ? kMonoBright : kMonoNormal) : 0;
+            } else if (g.twoHundredLines) {
+                colours[i] = kCgaColours[std::size_t((v & 7) | ((v & 0x10) ? 8 : 0))];
+            } else {
+                colours[i] = egaColour(v & 0x3F);
+            }
+        }
+        const int bytesPerLine = g.width / 8;
+        for (int y = 0; y < h; ++y) {
+            for (int xb = 0; xb < bytesPerLine && xb * 8 < w; ++xb) {
+                const uint32_t off = (g.planeOffset + uint32_t(y * bytesPerLine + xb)) & 0xFFFF;
+                const uint8_t p0 = planes[0][off], p1 = planes[1][off], p2 = planes[2][off], p3 = planes[3][off];
+                for (int b = 0; b < 8; ++b) {
+                    const int bit = 7 - b;
+                    const int c = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) |
+                                  (((p3 >> bit) & 1) << 3);
+                    put(xb * 8 + b, y, colours[std::size_t(c)]);
+                }
+            }
+        }
+        return;
+    }
+    case GraphicsLayout::Text:
+        return;
+    }
+}
+
 }  // namespace
 
 void screenSize(const Pc& pc, int& width, int& height) {
@@ -201,10 +273,9 @@ void renderScreen(const Pc& pc, Frame& out) {
     out.pixels.assign(std::size_t(out.width) * std::size_t(out.height), 0);
     if (pc.video.textMode()) {
         renderText(pc, pc.video.textView(), out);
+    } else {
+        renderGraphics(pc, out);
     }
-    // Graphics modes: still to be drawn from video memory (the CGA
-    // interleaved banks, the Hercules banks, the EGA planes); until then
-    // the frame has the mode's size and stays black.
 }
 
 Frame renderScreen(const Pc& pc) {

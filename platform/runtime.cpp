@@ -22,8 +22,9 @@ fs::path usableFolder(const std::string& dir) {
 }  // namespace
 
 Runtime::Runtime(Pc& pcRef, const RuntimeConfig& cfg)
-    : pc(pcRef), dos(pcRef.machine), console(pcRef.machine), files(pcRef.machine, dos), printers(pcRef.machine),
-      music(pcRef.machine) {
+    : pc(pcRef), dos(pcRef.machine), console(pcRef.machine), files(pcRef.machine, dos),
+      graphics(pcRef.machine, pcRef.video), printers(pcRef.machine), music(pcRef.machine) {
+    console.attachGraphics(&graphics);
     auto notReady = [&](char letter) {
         for (char c : cfg.notReady)
             if (std::toupper(static_cast<unsigned char>(c)) == letter) return true;

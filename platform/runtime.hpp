@@ -11,6 +11,7 @@
 #include "platform/console.hpp"
 #include "platform/dos.hpp"
 #include "platform/files.hpp"
+#include "platform/graphics.hpp"
 #include "platform/music.hpp"
 #include "platform/number_text.hpp"
 #include "platform/pc.hpp"
@@ -40,6 +41,7 @@ public:
     Dos dos;
     Console console;
     RuntimeFiles files;
+    Graphics graphics;
     Printers printers;
     MusicPlayer music;
     RandomNumbers random;
@@ -48,6 +50,11 @@ public:
     void lprint(std::string_view bytes) { printers.print(1, bytes); }
     std::string date() const { return dateText(pc.machine.clock()); }
     float timer() const { return timerSeconds(pc.machine.clock()); }
+    // BSAVE and BLOAD of video memory.
+    void bsave(std::string_view path, uint16_t segment, uint16_t offset, uint16_t length) {
+        graphics.bsave(files, path, segment, offset, length);
+    }
+    void bload(std::string_view path, int segment = -1, int offset = -1) { graphics.bload(files, path, segment, offset); }
 
     // Routines run once, last added first, when the program ends (the
     // serial library restores the UARTs and vectors here).

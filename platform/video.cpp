@@ -59,7 +59,278 @@ uint8_t VideoAdapter::mode() const { return m_.raw8(bda::kVideoMode); }
 
 bool VideoAdapter::textMode() const {
     const uint8_t md = mode();
-    return md <= 3 || md == 7;
+    return (md <= 3 || md == 7) && !herculesGraphics();
+}
+
+bool VideoAdapter::herculesGraphics() const {
+    return profile_.kind == AdapterKind::Hercules && (herculesMode_ & 0x02) && (herculesConfig_ & 0x01);
+}
+
+bool VideoAdapter::hasMode(uint8_t md) const {
+    const AdapterKind k = profile_.kind;
+    switch (md) {
+    case 0: case 1: case 2: case 3: return !profile_.monochrome;
+    case 7: return profile_.monochrome;
+    case 4: case 5: case 6: return k == AdapterKind::Cga || k == AdapterKind::Ega || k == AdapterKind::Vga;
+    case 0x0D: case 0x0E: case 0x10: return k == AdapterKind::Ega || k == AdapterKind::Vga;
+    case 0x0F: return k == AdapterKind::EgaMono || k == AdapterKind::Vga;
+    case 0x11: case 0x12: return k == AdapterKind::Vga;
+    default: return false;
+    }
+}
+
+bool VideoAdapter::planar() const {
+    const uint8_t md = mode();
+    return md >= 0x0D && md <= 0x12;
+}
+
+uint32_t VideoAdapter::planarPageSize() const {
+    switch (mode()) {
+    case 0x0D: return 0x2000;
+    case 0x0E: return 0x4000;
+    case 0x0F:
+    case 0x10: return 0x8000;
+    default: return 0x10000;
+    }
+}
+
+int VideoAdapter::graphicsWidth() const {
+    if (herculesGraphics()) return 720;
+    switch (mode()) {
+    case 4: case 5: case 0x0D: return 320;
+    default: return 640;
+    }
+}
+
+int VideoAdapter::graphicsHeight() const {
+    if (herculesGraphics()) return 348;
+    switch (mode()) {
+    case 0x0F: case 0x10: return 350;
+    case 0x11: case 0x12: return 480;
+    default: return 200;
+    }
+}
+
+int VideoAdapter::colourBits() const {
+    if (herculesGraphics()) return 1;
+    switch (mode()) {
+    case 4: case 5: return 2;
+    case 6: case 0x11: return 1;
+    case 0x0F: return 2;  // video and intensity planes
+    default: return 4;
+    }
+}
+
+int VideoAdapter::pageCount() const {
+    if (herculesGraphics()) return 2;
+    switch (mode()) {
+    case 0x0D: return 8;
+    case 0x0E: return 4;
+    case 0x0F: case 0x10: return 2;
+    default: return 1;
+    }
+}
+
+uint32_t VideoAdapter::pixelAddress(int x, int y, int& shift) const {
+    if (herculesGraphics()) {
+        shift = 7 - (x & 7);
+        return uint32_t(((y & 3) << 13) + (y >> 2) * 90 + (x >> 3));
+    }
+    if (mode() == 4 || mode() == 5) {
+        shift = 6 - 2 * (x & 3);
+        return uint32_t(((y & 1) << 13) + (y >> 1) * 80 + (x >> 2));
+    }
+    shift = 7 - (x & 7);
+    return uint32_t(((y & 1) << 13) + (y >> 1) * 80 + (x >> 3));
+}
+
+int VideoAdapter::pixel(int page, int x, int y) const {
+    if (textMode() || x < 0 || y < 0 || x >= graphicsWidth() || y >= graphicsHeight()) return 0;
+    if (page < 0 || page >= pageCount()) return 0;
+    if (planar()) {
+        const uint32_t off = uint32_t(page) * planarPageSize() + uint32_t(y * (graphicsWidth() / 8) + x / 8);
+        if (off >= 0x10000) return 0;
+        const int bit = 7 - (x & 7);
+        int c = 0;
+        for (int p = 0; p < 4; ++p) c |= ((planes_[std::size_t(p)][off] >> bit) & 1) << p;
+        return c;
+    }
+    int shift = 0;
+    const uint32_t base = herculesGraphics() ? (page ? 0xB8000u : 0xB0000u) : 0xB8000u;
+    const uint8_t b = m_.raw8(base + pixelAddress(x, y, shift));
+    return colourBits() == 2 ? (b >> shift) & 3 : (b >> shift) & 1;
+}
+
+void VideoAdapter::setPixel(int page, int x, int y, int colour, bool xorMode) {
+    if (textMode() || x < 0 || y < 0 || x >= graphicsWidth() || y >= graphicsHeight()) return;
+    if (page < 0 || page >= pageCount()) return;
+    m_.touchVideo();
+    if (planar()) {
+        const uint32_t off = uint32_t(page) * planarPageSize() + uint32_t(y * (graphicsWidth() / 8) + x / 8);
+        if (off >= 0x10000) return;
+        const uint8_t bit = uint8_t(0x80 >> (x & 7));
+        for (int p = 0; p < 4; ++p) {
+            uint8_t& b = planes_[std::size_t(p)][off];
+            const bool on = (colour >> p) & 1;
+            if (xorMode) {
+                if (on) b ^= bit;
+            } else {
+                b = on ? uint8_t(b | bit) : uint8_t(b & ~bit);
+            }
+        }
+        return;
+    }
+    int shift = 0;
+    const uint32_t base = herculesGraphics() ? (page ? 0xB8000u : 0xB0000u) : 0xB8000u;
+    const uint32_t a = base + pixelAddress(x, y, shift);
+    const uint8_t mask = uint8_t((colourBits() == 2 ? 3 : 1) << shift);
+    const uint8_t val = uint8_t(((colour & (colourBits() == 2 ? 3 : 1)) << shift) & mask);
+    const uint8_t b = m_.raw8(a);
+    m_.setRaw8(a, xorMode ? uint8_t(b ^ val) : uint8_t((b & ~mask) | val));
+}
+
+void VideoAdapter::clearPage(int page, int colour) {
+    if (textMode()) return;
+    m_.touchVideo();
+    if (planar()) {
+        const uint32_t size = std::min<uint32_t>(planarPageSize(), uint32_t(graphicsWidth() / 8 * graphicsHeight()));
+        const uint32_t start = uint32_t(page) * planarPageSize();
+        for (int p = 0; p < 4; ++p) {
+            const uint8_t fill = ((colour >> p) & 1) ? 0xFF : 0x00;
+            for (uint32_t i = 0; i < size && start + i < 0x10000; ++i) planes_[std::size_t(p)][start + i] = fill;
+        }
+        return;
+    }
+    const uint32_t base = herculesGraphics() ? (page ? 0xB8000u : 0xB0000u) : 0xB8000u;
+    const uint32_t bytes = herculesGraphics() ? 0x8000u : 0x4000u;
+    uint8_t fill = 0;
+    if (colour & 1) fill = 0xFF;
+    if (colourBits() == 2) fill = uint8_t((colour & 3) * 0x55);
+    for (uint32_t i = 0; i < bytes; ++i) m_.setRaw8(base + i, fill);
+}
+
+uint8_t VideoAdapter::memRead(uint32_t linear) {
+    const uint32_t off = (linear - 0xA0000) & 0xFFFF;
+    for (std::size_t p = 0; p < 4; ++p) latch_[p] = planes_[p][off];
+    if (graphicsCtl_[5] & 0x08) {  // read mode 1: colour compare
+        uint8_t result = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            bool match = true;
+            for (int p = 0; p < 4; ++p) {
+                if (!((graphicsCtl_[7] >> p) & 1)) continue;
+                const bool v = (latch_[std::size_t(p)] >> bit) & 1;
+                if (v != bool((graphicsCtl_[2] >> p) & 1)) match = false;
+            }
+            if (match) result = uint8_t(result | (1 << bit));
+        }
+        return result;
+    }
+    return latch_[graphicsCtl_[4] & 3];
+}
+
+void VideoAdapter::memWrite(uint32_t linear, uint8_t v) {
+    const uint32_t off = (linear - 0xA0000) & 0xFFFF;
+    const uint8_t mapMask = sequencer_[2];
+    const int writeMode = graphicsCtl_[5] & 3;
+    const uint8_t bitMask = graphicsCtl_[8];
+    const int rotate = graphicsCtl_[3] & 7;
+    const int function = (graphicsCtl_[3] >> 3) & 3;
+    const uint8_t rotated = uint8_t((v >> rotate) | (v << ((8 - rotate) & 7)));
+    for (int p = 0; p < 4; ++p) {
+        if (!((mapMask >> p) & 1)) continue;
+        uint8_t& dst = planes_[std::size_t(p)][off];
+        if (writeMode == 1) {
+            dst = latch_[std::size_t(p)];
+            continue;
+        }
+        uint8_t data = rotated;
+        if (writeMode == 2) {
+            data = ((v >> p) & 1) ? 0xFF : 0x00;
+        } else if ((graphicsCtl_[1] >> p) & 1) {
+            data = ((graphicsCtl_[0] >> p) & 1) ? 0xFF : 0x00;  // set/reset
+        }
+        const uint8_t l = latch_[std::size_t(p)];
+        switch (function) {
+        case 1: data = uint8_t(data & l); break;
+        case 2: data = uint8_t(data | l); break;
+        case 3: data = uint8_t(data ^ l); break;
+        default: break;
+        }
+        dst = uint8_t((data & bitMask) | (l & ~bitMask));
+    }
+}
+
+void VideoAdapter::setGraphicsMode(uint8_t md, bool clear) {
+    m_.setRaw8(bda::kVideoMode, md);
+    const bool forty = md == 4 || md == 5 || md == 0x0D;
+    m_.setRaw16(bda::kColumns, uint16_t(forty ? 40 : 80));
+    m_.setRaw16(bda::kPageStart, 0);
+    m_.setRaw8(bda::kActivePage, 0);
+    for (int p = 0; p < 8; ++p) m_.setRaw16(bda::kCursorPos + uint32_t(p) * 2, 0);
+    uint16_t pageSize = 0x4000;
+    int cell = 8;
+    int rowsMinusOne = 24;
+    switch (md) {
+    case 0x0D: pageSize = 0x2000; break;
+    case 0x0F:
+    case 0x10: pageSize = 0x8000; cell = 14; break;
+    case 0x11:
+    case 0x12: pageSize = 0xA000; cell = 16; rowsMinusOne = 29; break;
+    default: break;
+    }
+    m_.setRaw16(bda::kPageSize, pageSize);
+    m_.setRaw8(bda::kRowsMinusOne, uint8_t(rowsMinusOne));
+    m_.setRaw16(bda::kCharHeight, uint16_t(cell));
+    charHeight_ = cell;
+    crtc_[0x0C] = crtc_[0x0D] = 0;
+    cgaColourSelect_ = md == 6 ? 0x0F : 0x30;
+    sequencer_[2] = 0x0F;
+    graphicsCtl_ = {0, 0, 0, 0, 0, 0, 0, 0x0F, 0xFF};
+    const bool twoHundred = md == 0x0D || md == 0x0E;
+    for (int i = 0; i < 16; ++i) {
+        if (twoHundred) {
+            palette_[std::size_t(i)] = uint8_t(i < 8 ? i : 0x10 + (i - 8));
+        } else {
+            palette_[std::size_t(i)] = uint8_t(i < 8 ? i : i + 0x30);
+        }
+    }
+    if (!twoHundred) palette_[6] = 0x14;
+    const bool isPlanar = md >= 0x0D && md <= 0x12;
+    m_.mapWindow(0xA0000, 0xAFFFF, isPlanar ? this : nullptr);
+    planarMapped_ = isPlanar;
+    if (clear) {
+        for (auto& p : planes_) std::fill(p.begin(), p.end(), uint8_t(0));
+        if (!isPlanar)
+            for (uint32_t a = 0; a < 0x4000; ++a) m_.setRaw8(0xB8000 + a, 0);
+    }
+    m_.touchVideo();
+}
+
+GraphicsView VideoAdapter::graphicsView() const {
+    GraphicsView g;
+    if (textMode()) return g;
+    g.width = graphicsWidth();
+    g.height = graphicsHeight();
+    if (herculesGraphics()) {
+        g.layout = GraphicsLayout::Hercules;
+        g.base = (herculesMode_ & 0x80) && (herculesConfig_ & 0x02) ? 0xB8000 : 0xB0000;
+        return g;
+    }
+    const uint8_t md = mode();
+    if (md == 4 || md == 5) {
+        g.layout = GraphicsLayout::Cga4;
+        g.base = 0xB8000;
+    } else if (md == 6) {
+        g.layout = GraphicsLayout::Cga2;
+        g.base = 0xB8000;
+    } else {
+        g.layout = GraphicsLayout::Planar;
+        g.planeOffset = (uint32_t(crtc_[0x0C]) << 8) | crtc_[0x0D];
+        g.twoHundredLines = md == 0x0D || md == 0x0E;
+        g.monochrome = md == 0x0F;
+    }
+    g.colourSelect = cgaColourSelect_;
+    return g;
 }
 
 int VideoAdapter::cols() const { return m_.raw16(bda::kColumns); }
@@ -93,12 +364,21 @@ void VideoAdapter::setMode(uint8_t modeByte, bool clear) {
     const bool keep = (modeByte & 0x80) != 0 || !clear;
     int columns = 0;
     if (profile_.monochrome) {
-        if (md != 7) return;  // a mono card has only its one text mode
+        if (md != 7) {
+            if (hasMode(md)) setGraphicsMode(md, !keep);  // EGA mode 0Fh
+            return;
+        }
         columns = 80;
+        herculesMode_ = 0x29;  // the BIOS sets the card back to text
     } else {
-        if (md > 3) return;   // graphics modes are set by the graphics part
+        if (md > 3) {
+            if (hasMode(md)) setGraphicsMode(md, !keep);
+            return;
+        }
         columns = md < 2 ? 40 : 80;
     }
+    m_.mapWindow(0xA0000, 0xAFFFF, nullptr);
+    planarMapped_ = false;
     m_.setRaw8(bda::kVideoMode, md);
     m_.setRaw16(bda::kColumns, uint16_t(columns));
     m_.setRaw16(bda::kPageStart, 0);
@@ -238,7 +518,13 @@ void VideoAdapter::int10(Regs& r) {
         r.setCh(m_.raw8(bda::kCursorShape + 1));
         break;
     case 0x05:
-        if (r.al() < profile_.textPages && textMode()) {
+        if (!textMode() && !herculesGraphics() && r.al() < pageCount()) {
+            m_.setRaw8(bda::kActivePage, r.al());
+            const uint32_t start = planar() ? r.al() * planarPageSize() : 0;
+            crtc_[0x0C] = uint8_t(start >> 8);
+            crtc_[0x0D] = uint8_t(start);
+            m_.touchVideo();
+        } else if (r.al() < profile_.textPages && textMode()) {
             m_.setRaw8(bda::kActivePage, r.al());
             m_.setRaw16(bda::kPageStart, uint16_t(r.al() * m_.raw16(bda::kPageSize)));
             syncCrtcCursor();
@@ -273,6 +559,20 @@ void VideoAdapter::int10(Regs& r) {
         m_.touchVideo();
         break;
     }
+    case 0x0B:
+        if (r.bh() == 0) {
+            cgaColourSelect_ = uint8_t((cgaColourSelect_ & 0xF0) | (r.bl() & 0x0F));
+        } else {
+            cgaColourSelect_ = uint8_t((cgaColourSelect_ & ~0x20) | ((r.bl() & 1) << 5));
+        }
+        m_.touchVideo();
+        break;
+    case 0x0C:
+        setPixel(r.bh(), int16_t(r.cx), int16_t(r.dx), r.al() & 0x7F, (r.al() & 0x80) != 0);
+        break;
+    case 0x0D:
+        r.setAl(uint8_t(pixel(r.bh(), int16_t(r.cx), int16_t(r.dx))));
+        break;
     case 0x0E:
         teletype(r.al(), m_.raw8(bda::kActivePage), 0, false);
         break;
@@ -308,9 +608,25 @@ void VideoAdapter::int10(Regs& r) {
         case 0x14:
             if (profile_.kind == AdapterKind::Vga) setRows(16);
             break;
+        case 0x22:
+        case 0x23:
+        case 0x24: {
+            // Graphics fonts: 8 x 14, 8 x 8, 8 x 16; BL gives the rows.
+            if (textMode()) break;
+            const int cell = r.al() == 0x22 ? 14 : (r.al() == 0x23 ? 8 : 16);
+            int rowCount = graphicsHeight() / cell;
+            if (r.bl() == 1) rowCount = 14;
+            if (r.bl() == 2) rowCount = 25;
+            if (r.bl() == 3) rowCount = 43;
+            if (r.bl() == 0) rowCount = r.dl() + 1;
+            charHeight_ = cell;
+            m_.setRaw16(bda::kCharHeight, uint16_t(cell));
+            m_.setRaw8(bda::kRowsMinusOne, uint8_t(rowCount - 1));
+            break;
+        }
         case 0x30:
             r.cx = uint16_t(charHeight_);
-            r.setDl(uint8_t(rows() - 1));
+            r.setDl(uint8_t(m_.raw8(bda::kRowsMinusOne)));
             break;
         default:
             break;
@@ -366,6 +682,10 @@ uint8_t VideoAdapter::portIn(uint16_t port) {
     if (port == crtcBase()) return crtcIndex_;
     if (port == crtcBase() + 1) return crtcIndex_ < crtc_.size() ? crtc_[crtcIndex_] : 0xFF;
     if (port == 0x3C1 && attrIndex_ < palette_.size()) return palette_[attrIndex_];
+    if (port == 0x3C4) return seqIndex_;
+    if (port == 0x3C5) return seqIndex_ < sequencer_.size() ? sequencer_[seqIndex_] : 0xFF;
+    if (port == 0x3CE) return gcIndex_;
+    if (port == 0x3CF) return gcIndex_ < graphicsCtl_.size() ? graphicsCtl_[gcIndex_] : 0xFF;
     return 0xFF;
 }
 
@@ -382,7 +702,34 @@ void VideoAdapter::portOut(uint16_t port, uint8_t value) {
     if ((port == 0x3D8 && !profile_.monochrome) || (port == 0x3B8 && profile_.monochrome)) {
         blink_ = (value & 0x20) != 0;
         m_.setRaw8(bda::kModeControl, value);
+        if (port == 0x3B8) herculesMode_ = value;
         m_.touchVideo();
+        return;
+    }
+    if (port == 0x3BF && profile_.kind == AdapterKind::Hercules) {
+        herculesConfig_ = value & 0x03;
+        m_.touchVideo();
+        return;
+    }
+    if (port == 0x3D9 && !profile_.monochrome) {
+        cgaColourSelect_ = value;
+        m_.touchVideo();
+        return;
+    }
+    if (port == 0x3C4) {
+        seqIndex_ = value & 0x07;
+        return;
+    }
+    if (port == 0x3C5) {
+        sequencer_[seqIndex_] = value;
+        return;
+    }
+    if (port == 0x3CE) {
+        gcIndex_ = value & 0x0F;
+        return;
+    }
+    if (port == 0x3CF) {
+        if (gcIndex_ < graphicsCtl_.size()) graphicsCtl_[gcIndex_] = value;
         return;
     }
     if (port == 0x3C0) {

@@ -47,7 +47,20 @@ struct TextView {
     int cursorStart = 0, cursorEnd = 0;    // scan lines within the cell
 };
 
-class VideoAdapter : public PortDevice {
+// How the visible graphics page is laid out in video memory.
+enum class GraphicsLayout { Text, Cga4, Cga2, Hercules, Planar };
+
+struct GraphicsView {
+    GraphicsLayout layout = GraphicsLayout::Text;
+    int width = 0, height = 0;
+    uint32_t base = 0;          // CGA and Hercules: linear address of the shown page
+    uint32_t planeOffset = 0;   // planar: first byte of the shown page in each plane
+    bool twoHundredLines = false;  // planar 200-line modes read the palette as CGA colours
+    bool monochrome = false;    // EGA mode 0Fh
+    uint8_t colourSelect = 0x0F;   // CGA colour select register (3D9h)
+};
+
+class VideoAdapter : public PortDevice, public Machine::MemoryWindow {
 public:
     VideoAdapter(Machine& m, AdapterKind kind);
     const AdapterProfile& profile() const { return profile_; }
@@ -69,8 +82,28 @@ public:
     TextView textView() const;
     // Four EGA planes of 64 KiB for the planar graphics modes.
     std::array<std::vector<uint8_t>, 4>& planes() { return planes_; }
+    const std::array<std::vector<uint8_t>, 4>& planes() const { return planes_; }
     // EGA attribute-controller palette: 16 colour registers, then the overscan.
     const std::array<uint8_t, 17>& palette() const { return palette_; }
+
+    // Graphics: whether a BIOS mode exists on this adapter; the shown page.
+    bool hasMode(uint8_t biosMode) const;
+    GraphicsView graphicsView() const;
+    // Hercules graphics as the card's ports set it (config 3BFh, mode 3B8h).
+    bool herculesGraphics() const;
+    // Pixels of a graphics page (page 0 is the first), for the run time's
+    // drawing; colours are masked to the mode's bits. Out of range: nothing.
+    int pageCount() const;
+    int pixel(int page, int x, int y) const;
+    void setPixel(int page, int x, int y, int colour, bool xorMode);
+    int graphicsWidth() const;
+    int graphicsHeight() const;
+    int colourBits() const;
+    void clearPage(int page, int colour);
+    // The planes' memory as the CPU sees it through the sequencer and
+    // graphics controller.
+    uint8_t memRead(uint32_t linear) override;
+    void memWrite(uint32_t linear, uint8_t v) override;
 
     // Status register reads so far (for tests of the wait loops).
     uint64_t statusReads() const { return statusReads_; }
@@ -88,6 +121,19 @@ private:
     std::array<std::vector<uint8_t>, 4> planes_;
     uint8_t attrFlipFlop_ = 0;
     uint8_t attrIndex_ = 0;
+    std::array<uint8_t, 8> sequencer_{0, 0, 0x0F, 0, 0, 0, 0, 0};
+    uint8_t seqIndex_ = 0;
+    std::array<uint8_t, 9> graphicsCtl_{0, 0, 0, 0, 0, 0, 0, 0x0F, 0xFF};
+    uint8_t gcIndex_ = 0;
+    std::array<uint8_t, 4> latch_{};
+    uint8_t cgaColourSelect_ = 0x0F;
+    uint8_t herculesConfig_ = 0;
+    uint8_t herculesMode_ = 0x28;
+    bool planarMapped_ = false;
+    void setGraphicsMode(uint8_t mode, bool clear);
+    bool planar() const;
+    uint32_t planarPageSize() const;
+    uint32_t pixelAddress(int x, int y, int& shift) const;  // CGA/Hercules: byte offset in the page
 
     uint16_t crtcBase() const { return profile_.monochrome ? 0x3B4 : 0x3D4; }
     uint32_t textBase() const { return profile_.monochrome ? 0xB0000 : 0xB8000; }
