@@ -89,6 +89,14 @@ uint8_t Printers::status(int port) const {
 
 void Printers::deliver(Port& p, std::string_view bytes) {
     p.sentBytes.append(bytes);
+    if (p.changePending) {
+        if (bytes.size() >= p.changeAfter) {
+            p.changePending = false;
+            p.state = p.changeTo;
+        } else {
+            p.changeAfter -= bytes.size();
+        }
+    }
     if (!p.sink.empty() && p.sink[0] == '|') {
         p.job.append(bytes);
         return;

@@ -32,6 +32,14 @@ public:
     void setState(int port, PrinterState s) {
         if (valid(port)) ports_[std::size_t(port - 1)].state = s;
     }
+    // For tests: after the port has taken n more bytes its state becomes s
+    // (a printer that runs out of paper in the middle of a job).
+    void changeStateAfter(int port, std::size_t n, PrinterState s) {
+        if (!valid(port)) return;
+        ports_[std::size_t(port - 1)].changeAfter = n;
+        ports_[std::size_t(port - 1)].changeTo = s;
+        ports_[std::size_t(port - 1)].changePending = true;
+    }
     PrinterState state(int port) const { return valid(port) ? ports_[std::size_t(port - 1)].state : PrinterState::TimeOut; }
     // The INT 17h status byte of a port (1-based; 0 and 4 have no printer).
     uint8_t status(int port) const;
@@ -61,6 +69,9 @@ private:
         PrinterState state = PrinterState::Ready;
         std::string job;        // for a command: collected until the job ends
         std::string sentBytes;
+        bool changePending = false;
+        std::size_t changeAfter = 0;
+        PrinterState changeTo = PrinterState::Ready;
     };
     Machine& m_;
     std::array<Port, 3> ports_{};
