@@ -542,16 +542,20 @@ void Dos::int21(Regs& r) {
             r.ax = 0xFFFF;
             return;
         }
-        // 64 KiB clusters of 128 sectors; at most 65535 of them.
+        // 512-byte sectors, as few to a cluster as keep the count in 16
+        // bits (up to 128: 64 KiB clusters, at most 65535 of them).
         const uint64_t freeB = freeBytes(d);
         uint64_t total = freeB;
         struct statvfs st {};
         if (::statvfs(drives_[std::size_t(d)]->root.c_str(), &st) == 0)
             total = std::max<uint64_t>(freeB, uint64_t(st.f_blocks) * st.f_frsize);
-        r.ax = 128;
+        uint64_t perCluster = 1;
+        while (perCluster < 128 && total / (512 * perCluster) > 0xFFFF) perCluster *= 2;
+        const uint64_t clusterBytes = 512 * perCluster;
+        r.ax = uint16_t(perCluster);
         r.cx = 512;
-        r.bx = uint16_t(std::min<uint64_t>(freeB / 65536, 0xFFFF));
-        r.dx = uint16_t(std::min<uint64_t>(total / 65536, 0xFFFF));
+        r.bx = uint16_t(std::min<uint64_t>(freeB / clusterBytes, 0xFFFF));
+        r.dx = uint16_t(std::min<uint64_t>(total / clusterBytes, 0xFFFF));
         return;
     }
     case 0x3B: {  // change directory

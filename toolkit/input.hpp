@@ -32,4 +32,14 @@ std::string PadRight(const std::string& text, int16_t width);
 // Seconds since the tick count start (midnight wrap corrected).
 void ElapsedSeconds(ToolkitState& tk, int32_t& start, float& seconds);
 
+// Kept in the library, called by no program.
+// a..z and ä, ö, ü to capitals; A..Z and Ä, Ö, Ü to small letters.
+std::string UpperCaseGerman(const std::string& text);
+std::string LowerCaseGerman(const std::string& text);
+// value := (value div 256) x 256 + |low| (kept to 16 bits); also the result.
+int16_t SetLowByte(int16_t& value, int16_t low);
+// One look at the left button: result 1 with the clicked cell in row and
+// col, 2 for right-then-left within 0.2 s (Esc), 0 for nothing.
+void ReadMouseClick(ToolkitState& tk, int16_t& result, int16_t& row, int16_t& col);
+
 }  // namespace toolkit

@@ -58,6 +58,35 @@ struct DeviceSettings {
     int16_t RamDiskDriveNumber = 0;
 };
 
+// How a plane is drawn: its colours on EGA and its point marker. The
+// arrays hold planes 0..4 in both editions.
+struct PlaneStyle {
+    int16_t EgaForeground = 0;
+    int16_t EgaBackground = 0;
+    int16_t PointMarkerShape = 0;  // 1 dot, 2 cross, 3 circle, 4 triangle
+};
+
+// A block of 16-bit words in machine memory, word 1 at Segment:0000, where
+// the machine-level block copies reach it. No words: not dimensioned yet.
+struct MachineWordBuffer {
+    uint16_t Segment = 0;
+    uint16_t Words = 0;
+};
+
+// The graph pages 1 and 2 between graph commands, and the page label.
+struct GraphPageStore {
+    int16_t CurrentGraphPage = 1;  // the page the graph commands draw on
+    // The memory copies of the pages on CGA and Hercules, dimensioned for
+    // the adapter by DimensionGraphPages (toolkit/graph_pages.hpp). On EGA
+    // they hold nothing: the pages are "bild1"/"bild2" on the RAM disk.
+    MachineWordBuffer PageImage1;
+    MachineWordBuffer PageImage2;
+    std::array<float, 4> PageAxisMaximum{};  // by page: the x-axis maximum it was drawn with
+    int16_t PrintRow = 0;                    // where ShowPageLabel prints ScratchText
+    int16_t PrintColumn = 0;
+    std::string ScratchText;                 // the page label, and a general text slot
+};
+
 // Per-plane arrays are indexed by plane 1..PlaneCount; element 0 is not used.
 struct PlaneRecords {
     EditionLimits Limits;
@@ -75,9 +104,21 @@ struct PlaneRecords {
             d.YValues.assign(std::size_t(maxPairIndex) + 1, 0.0f);
         }
         Options.assign(std::size_t(planeCount) + 1, PlaneOptions{});
+        // Styles of planes 0..4 in both editions.
+        Styles.assign(5, PlaneStyle{});
+        Styles[1] = PlaneStyle{14, 1, 2};
+        Styles[2] = PlaneStyle{12, 1, 3};
     }
     PlaneDataSet& current() { return DataSets[std::size_t(Limits.CurrentPlane)]; }
     PlaneOptions& currentOptions() { return Options[std::size_t(Limits.CurrentPlane)]; }
+
+    // Added for the screen modes and the graph-page store: the planes'
+    // styles, the page store, and the drive letters of the user's files
+    // and of the RAM disk.
+    std::vector<PlaneStyle> Styles;  // 0..4, sized by dimension
+    GraphPageStore Pages;
+    std::string CurrentDrive = "C";  // letter of the user's drive; the start-up sets the current drive
+    std::string RamDiskDrive;        // letter of the RAM disk (the system's last drive); set by the start-up
 };
 
 }  // namespace toolkit

@@ -132,6 +132,7 @@ struct ProgramProfile {
     bool MenuTabAndF3 = true;              // Tab (next plane) and F3 in the menu engine
     bool AskYesNoPhColours = false;        // the pH program's first drawing of the three buttons
     bool WritesColourMarker = true;        // the colour scheme switches the marker word
+    bool RestoreTextSets25Rows = true;     // RestoreTextScreen sets the text height to 25 lines
 };
 
 // The measurement program's profile.

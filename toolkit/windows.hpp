@@ -45,5 +45,13 @@ struct HelpPageLayout {
 };
 void ShowHelpWindow(ToolkitState& tk, const HelpPageLayout& layout, const std::string& title,
                     const std::vector<std::pair<int16_t, std::string>>& lines);
+// The same with an attribute for each line (-1: black on the help colour).
+struct HelpLine {
+    int16_t column = 0;
+    std::string text;
+    int16_t attribute = -1;
+};
+void ShowHelpPage(ToolkitState& tk, const HelpPageLayout& layout, const std::string& title,
+                  const std::vector<HelpLine>& lines);
 
 }  // namespace toolkit

@@ -234,10 +234,13 @@ TEST_F(DosTest, FreeSpaceFitsTheSixteenBitFields) {
     dos.addDrive(e);
     const Regs r = call(0x3600, {}, 0, 5);
     EXPECT_FALSE(r.cf);
-    EXPECT_EQ(uint64_t(r.ax) * r.bx * r.cx, 3u * 65536);
+    // The clusters follow the disk's size; the free count is what the
+    // limit leaves, to the cluster.
+    const uint64_t cluster = uint64_t(r.ax) * r.cx;
+    EXPECT_LE(uint64_t(r.bx) * cluster, 200000u);
+    EXPECT_GT(uint64_t(r.bx) * cluster + cluster, 200000u);
     const Regs c = call(0x3600, {}, 0, 3);
-    EXPECT_LE(c.bx, 0xFFFF);
-    EXPECT_EQ(c.ax, 128);
+    EXPECT_LE(c.ax, 128);
     EXPECT_EQ(c.cx, 512);
 }
 
