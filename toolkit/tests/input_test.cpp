@@ -21,6 +21,7 @@
 #include "platform/pc.hpp"
 #include "platform/runtime.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
+#include "toolkit/tests/toolkit_bench.hpp"
 #include "toolkit/windows.hpp"
 
 namespace toolkit {
@@ -29,86 +30,21 @@ namespace {
 namespace fs = std::filesystem;
 using platform::operator""_cp;
 
-constexpr uint32_t kTextBase = 0xB8000;
 constexpr std::size_t kPage = 0x1000;
 const std::string kEsc(1, char(27));
 
-using Screen = std::vector<uint8_t>;
+using namespace toolkit::bench;
 
-// The script player, and the screen as it was each time the script acted.
-class Recorder : public platform::IdleAgent {
-public:
-    Recorder(platform::Pc& pc, std::vector<platform::ScriptStep> steps) : player_(pc, std::move(steps)) {}
-    bool onIdle(platform::Machine& m, platform::PollKind kind) override {
-        Screen before(m.raw() + kTextBase, m.raw() + kTextBase + kPage);
-        const bool acted = player_.onIdle(m, kind);
-        if (acted) screens.push_back(std::move(before));
-        return acted;
-    }
-    std::optional<uint64_t> nextDeadline(const platform::Machine& m) const override {
-        return player_.nextDeadline(m);
-    }
-    bool finished() const override { return player_.finished(); }
-    std::size_t remaining() const { return player_.remaining(); }
-    std::vector<Screen> screens;
-
-private:
-    platform::ScriptPlayer player_;
-};
-
-fs::path freshFolder() {
-    static std::atomic<int> serial{0};
-    const fs::path dir =
-        fs::temp_directory_path() / ("zav-input-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    fs::create_directories(dir);
-    return dir;
-}
-
-platform::RuntimeConfig configFor(const fs::path& dir) {
-    platform::RuntimeConfig cfg;
-    cfg.dataDir = dir.string();
-    cfg.ramDisk = false;
-    return cfg;
-}
-
-struct Bench {
+struct Bench : ToolkitBench {
     explicit Bench(const ProgramProfile& profile = MeasurementProfile(), bool mono = false)
-        : dir(freshFolder()), rt(pc, configFor(dir)), tk(rt, planes, profile) {
-        planes.dimension(4, 351);
+        : ToolkitBench("input", profile) {
         planes.Device.MonochromeFlag = mono ? 1 : 0;
-        int16_t status = 0;
-        machine::ResetMouse(tk.Low, status);
-        tk.Mouse.MouseDriverStatus = status;
-        tk.Mouse.MouseAvailable = status == -1 ? 1 : 0;
+        resetMouse();
         int16_t keep = 0;
         ApplyColourScheme(tk, keep);
         tk.Colours.CurrentMenuSlot = 2;  // UiColour 6 (brown) on colour screens
     }
-    ~Bench() {
-        pc.machine.setIdleAgent(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    platform::Pc pc{platform::PcConfig{.adapter = platform::AdapterKind::Ega, .mouse = true}};
-    fs::path dir;
-    platform::Runtime rt;
-    PlaneRecords planes;
-    ToolkitState tk;
-    std::optional<Recorder> recorder;
-
-    void script(const std::string& keys) {
-        std::string error;
-        auto steps = platform::parseKeyScript(keys, error);
-        ASSERT_TRUE(steps) << keys << ": " << error;
-        recorder.emplace(pc, std::move(*steps));
-        pc.machine.setIdleAgent(&*recorder);
-    }
     const Screen& shown(std::size_t i = 0) const { return recorder->screens.at(i); }
-    Screen screen() const { return Screen(pc.machine.raw() + kTextBase, pc.machine.raw() + kTextBase + kPage); }
-    void fillPattern() {
-        for (uint32_t i = 0; i < kPage / 2; ++i) pc.machine.setRaw16(kTextBase + 2 * i, uint16_t(0x2000 + i * 37));
-    }
     int buzzes() const {
         int n = 0;
         for (const platform::Tone& t : pc.speaker.log()) n += std::fabs(t.frequencyHz - 60) < 1 ? 1 : 0;
@@ -121,16 +57,6 @@ struct Bench {
     }
 };
 
-uint16_t cellOf(const Screen& s, int row, int col) {
-    const std::size_t at = std::size_t(((row - 1) * 80 + col - 1) * 2);
-    return uint16_t(s[at] | (s[at + 1] << 8));
-}
-uint8_t attributeOf(const Screen& s, int row, int col) { return uint8_t(cellOf(s, row, col) >> 8); }
-std::string textOf(const Screen& s, int row, int col, std::size_t count) {
-    std::string t;
-    for (std::size_t i = 0; i < count; ++i) t += char(cellOf(s, row, col + int(i)) & 0xFF);
-    return t;
-}
 std::string cp(std::string_view s) { return std::string(s); }
 
 // The pH program's form, as its frame binds it.

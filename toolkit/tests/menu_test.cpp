@@ -4,6 +4,7 @@
 // plane indicator and the Tab key, the F1 page, and the pH program's forms
 // through a profile made here. A headless machine with the scripted clock.
 #include "toolkit/menu.hpp"
+#include "toolkit/tests/toolkit_bench.hpp"
 
 #include <gtest/gtest.h>
 
@@ -136,20 +137,7 @@ std::string helpLine(int menu, int item) {
 
 // ---- the bench ------------------------------------------------------------------
 
-fs::path freshFolder() {
-    static std::atomic<int> serial{0};
-    const fs::path dir =
-        fs::temp_directory_path() / ("zav-menu-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    fs::create_directories(dir);
-    return dir;
-}
-
-platform::RuntimeConfig configFor(const fs::path& dir) {
-    platform::RuntimeConfig cfg;
-    cfg.dataDir = dir.string();
-    cfg.ramDisk = false;
-    return cfg;
-}
+using bench::configFor;
 
 // The pH program's forms: no plane indicator, the bar row saved and
 // restored, no Tab, its own F1 page (counted here).
@@ -173,7 +161,7 @@ struct Bench {
     explicit Bench(ProgramProfile p = {}, bool mouse = false)
         : profile(std::move(p)),
           pc{platform::PcConfig{.adapter = platform::AdapterKind::Ega, .mouse = mouse}},
-          dir(freshFolder()),
+          dir(bench::freshFolder("menu")),
           rt(pc, configFor(dir)),
           tk(rt, planes, profile),
           tables(testMenus()) {

@@ -25,6 +25,7 @@
 #include "platform/pc.hpp"
 #include "platform/runtime.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
+#include "toolkit/tests/toolkit_bench.hpp"
 
 namespace toolkit {
 namespace {
@@ -32,66 +33,10 @@ namespace {
 namespace fs = std::filesystem;
 using platform::operator""_cp;
 
-constexpr uint32_t kTextBase = 0xB8000;
-constexpr std::size_t kTwoPages = 0x2000;
+using namespace toolkit::bench;
 
-using Screen = std::vector<uint8_t>;
-
-// The script player, and the screen as it was each time the script acted
-// (what the user saw while the list waited). Keys are typed only while
-// the program asks for input, not during the click it sounds on opening,
-// so that each screen shows the list drawn whole.
-class Recorder : public platform::IdleAgent {
-public:
-    Recorder(platform::Pc& pc, std::vector<platform::ScriptStep> steps) : player_(pc, steps) {
-        for (const auto& s : steps) keys_.push_back(s.kind == platform::ScriptStep::Kind::Key);
-    }
-    bool onIdle(platform::Machine& m, platform::PollKind kind) override {
-        const std::size_t next = keys_.size() - player_.remaining();
-        const bool due = player_.nextDeadline(m).has_value();  // a release or a wait to end first
-        if (kind != platform::PollKind::Input && !due && next < keys_.size() && keys_[next]) return false;
-        Screen before(m.raw() + kTextBase, m.raw() + kTextBase + kTwoPages);
-        const bool acted = player_.onIdle(m, kind);
-        if (acted) screens.push_back(std::move(before));
-        return acted;
-    }
-    std::optional<uint64_t> nextDeadline(const platform::Machine& m) const override {
-        return player_.nextDeadline(m);
-    }
-    bool finished() const override { return player_.finished(); }
-    std::vector<Screen> screens;
-
-private:
-    platform::ScriptPlayer player_;
-    std::vector<bool> keys_;
-};
-
-fs::path freshFolder() {
-    static std::atomic<int> serial{0};
-    const fs::path dir =
-        fs::temp_directory_path() / ("zav-list-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    fs::create_directories(dir);
-    return dir;
-}
-
-platform::RuntimeConfig configFor(const fs::path& dir) {
-    platform::RuntimeConfig cfg;
-    cfg.dataDir = dir.string();
-    cfg.ramDisk = false;
-    return cfg;
-}
-
-uint16_t cellOf(const Screen& s, int row, int col) {
-    const std::size_t at = std::size_t(((row - 1) * 80 + col - 1) * 2);
-    return uint16_t(s[at] | (s[at + 1] << 8));
-}
 uint8_t charOf(const Screen& s, int row, int col) { return uint8_t(cellOf(s, row, col) & 0xFF); }
 uint8_t attrOf(const Screen& s, int row, int col) { return uint8_t(cellOf(s, row, col) >> 8); }
-std::string textOf(const Screen& s, int row, int col, std::size_t count) {
-    std::string t;
-    for (std::size_t i = 0; i < count; ++i) t += char(charOf(s, row, col + int(i)));
-    return t;
-}
 // Every cell of the run of text in one attribute.
 bool allAttr(const Screen& s, int row, int col, int count, uint8_t attribute) {
     for (int i = 0; i < count; ++i)
@@ -131,38 +76,17 @@ std::string itemText(int i) {
     return buf;
 }
 
-struct Bench {
-    explicit Bench(const ProgramProfile& profile = MeasurementProfile())
-        : dir(freshFolder()), rt(pc, configFor(dir)), tk(rt, planes, profile) {
-        planes.dimension(4, 351);
-        int16_t status = 0;
-        machine::ResetMouse(tk.Low, status);
-        tk.Mouse.MouseDriverStatus = status;
+struct Bench : ToolkitBench {
+    explicit Bench(const ProgramProfile& profile = MeasurementProfile()) : ToolkitBench("list", profile) {
+        resetMouse();
         tk.Mouse.MouseAvailable = 1;
         // The pointer waits in the bottom-right corner, away from the list.
         machine::MoveMouseTo(tk.Low, 79 * 8, 24 * 8);
     }
-    ~Bench() {
-        pc.machine.setIdleAgent(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
 
-    platform::Pc pc{platform::PcConfig{.adapter = platform::AdapterKind::Ega, .mouse = true}};
-    fs::path dir;
-    platform::Runtime rt;
-    PlaneRecords planes;
-    ToolkitState tk;
-    std::optional<Recorder> recorder;
     std::vector<std::string> items;
 
-    void script(const std::string& keys) {
-        std::string error;
-        auto steps = platform::parseKeyScript(keys, error);
-        ASSERT_TRUE(steps) << keys << ": " << error;
-        recorder.emplace(pc, std::move(*steps));
-        pc.machine.setIdleAgent(&*recorder);
-    }
+    void script(const std::string& keys) { ToolkitBench::script(keys, true); }
     // Runs the list with the script; false when it still waited at the end.
     bool run(ListCall& c, const std::string& keys) {
         if (items.empty()) {
@@ -179,14 +103,10 @@ struct Bench {
         return true;
     }
     const Screen& seen(std::size_t step = 0) const { return recorder->screens.at(step); }
-    Screen screen() const { return Screen(pc.machine.raw() + kTextBase, pc.machine.raw() + kTextBase + kTwoPages); }
     // The screen without the mouse pointer.
     Screen settled() {
         while (pc.mouse.showCount() >= 0) machine::HideMouse(tk.Low);
         return screen();
-    }
-    void fillPattern() {
-        for (uint32_t i = 0; i < kTwoPages / 2; ++i) pc.machine.setRaw16(kTextBase + 2 * i, uint16_t(0x2000 + i * 37));
     }
 };
 

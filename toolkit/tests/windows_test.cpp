@@ -23,6 +23,7 @@
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/machine/text_screen.hpp"
 #include "toolkit/memory_map.hpp"
+#include "toolkit/tests/toolkit_bench.hpp"
 
 namespace toolkit {
 namespace {
@@ -30,101 +31,19 @@ namespace {
 namespace fs = std::filesystem;
 using platform::operator""_cp;
 
-constexpr uint32_t kTextBase = 0xB8000;
-constexpr std::size_t kTwoPages = 0x2000;  // page 0 and the rows below 25 that run into page 1
+using namespace toolkit::bench;
 
-using Screen = std::vector<uint8_t>;
-
-// The script player, and the screen as it was each time the script acted.
-class Recorder : public platform::IdleAgent {
-public:
-    Recorder(platform::Pc& pc, std::vector<platform::ScriptStep> steps) : pc_(pc), player_(pc, std::move(steps)) {}
-    bool onIdle(platform::Machine& m, platform::PollKind kind) override {
-        Screen before(m.raw() + kTextBase, m.raw() + kTextBase + kTwoPages);
-        const bool acted = player_.onIdle(m, kind);
-        if (acted) screens.push_back(std::move(before));
-        return acted;
-    }
-    std::optional<uint64_t> nextDeadline(const platform::Machine& m) const override {
-        return player_.nextDeadline(m);
-    }
-    bool finished() const override { return player_.finished(); }
-    std::vector<Screen> screens;
-
-private:
-    platform::Pc& pc_;
-    platform::ScriptPlayer player_;
-};
-
-fs::path freshFolder() {
-    static std::atomic<int> serial{0};
-    const fs::path dir =
-        fs::temp_directory_path() / ("zav-windows-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    fs::create_directories(dir);
-    return dir;
-}
-
-platform::RuntimeConfig configFor(const fs::path& dir) {
-    platform::RuntimeConfig cfg;
-    cfg.dataDir = dir.string();
-    cfg.ramDisk = false;
-    return cfg;
-}
-
-struct Bench {
-    explicit Bench(const ProgramProfile& profile = MeasurementProfile())
-        : dir(freshFolder()), rt(pc, configFor(dir)), tk(rt, planes, profile) {
-        planes.dimension(4, 351);
-        int16_t status = 0;
-        machine::ResetMouse(tk.Low, status);
-        tk.Mouse.MouseDriverStatus = status;
-        tk.Mouse.MouseAvailable = status == -1 ? 1 : 0;
-    }
-    ~Bench() {
-        pc.machine.setIdleAgent(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    platform::Pc pc{platform::PcConfig{.adapter = platform::AdapterKind::Ega, .mouse = true}};
-    fs::path dir;
-    platform::Runtime rt;
-    PlaneRecords planes;
-    ToolkitState tk;
-    std::optional<Recorder> recorder;
-
-    void script(const std::string& keys) {
-        std::string error;
-        auto steps = platform::parseKeyScript(keys, error);
-        ASSERT_TRUE(steps) << keys << ": " << error;
-        recorder.emplace(pc, std::move(*steps));
-        pc.machine.setIdleAgent(&*recorder);
+struct Bench : ToolkitBench {
+    explicit Bench(const ProgramProfile& profile = MeasurementProfile()) : ToolkitBench("windows", profile) {
+        resetMouse();
     }
     // The screen when the script first acted (what the user saw while the routine waited).
     const Screen& shown() const { return recorder->screens.at(0); }
-
-    Screen screen() const { return Screen(pc.machine.raw() + kTextBase, pc.machine.raw() + kTextBase + kTwoPages); }
-    // Every cell of both pages a different word.
-    void fillPattern() {
-        for (uint32_t i = 0; i < kTwoPages / 2; ++i) {
-            pc.machine.setRaw16(kTextBase + 2 * i, uint16_t(0x2000 + i * 37));
-        }
-    }
     uint16_t cell(int row, int col) const { return pc.machine.raw16(kTextBase + uint32_t(((row - 1) * 80 + col - 1) * 2)); }
     void setMarker(uint16_t v) { pc.machine.setRaw16(platform::bda::kColourMarker, v); }
     uint16_t marker() const { return pc.machine.raw16(platform::bda::kColourMarker); }
 };
 
-uint16_t cellOf(const Screen& s, int row, int col) {
-    const std::size_t at = std::size_t(((row - 1) * 80 + col - 1) * 2);
-    return uint16_t(s[at] | (s[at + 1] << 8));
-}
-uint8_t attributeOf(const Screen& s, int row, int col) { return uint8_t(cellOf(s, row, col) >> 8); }
-std::string textOf(const Screen& s, int row, int col, std::size_t count) {
-    std::string t;
-    for (std::size_t i = 0; i < count; ++i) t += char(cellOf(s, row, col + int(i)) & 0xFF);
-    return t;
-}
 std::string cp(std::string_view s) { return std::string(s); }
 
 // ---- window stack -----------------------------------------------------------
