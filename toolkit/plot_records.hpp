@@ -48,6 +48,14 @@ struct PlotRecords {
     LinePoints Line;
     PlotFrame Frame;
 
+    // The frames of planes 0..planeCount with their start-up values
+    // (plane 1 stands on y0 = 91, plane 2 on 172, the others on 0).
+    void dimension(int16_t planeCount) {
+        Frame.Planes.assign(std::size_t(planeCount < 0 ? 0 : planeCount) + 1, PlaneFrame{});
+        if (planeCount >= 1) Frame.Planes[1].FrameBottom = 91;
+        if (planeCount >= 2) Frame.Planes[2].FrameBottom = 172;
+    }
+
     // The scale and limits for the adapter type (1 CGA, 2 Hercules, 3 EGA).
     void setForAdapter(int16_t adapterType) {
         if (adapterType == 1) {
