@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/plot_records.hpp"
+
 namespace toolkit {
 
 struct EditionLimits {
@@ -87,6 +89,21 @@ struct GraphPageStore {
     std::string ScratchText;                 // the page label, and a general text slot
 };
 
+// The presets of a measurement series, stored in the option files
+// (XYMode excepted).
+struct SeriesPresets {
+    int16_t DisplayMode = 0;      // 0 large display, 1 graphs
+    int16_t OverlayMode = 0;      // 0 one frame per plane, 1 one frame, 2 x-y recording (two planes)
+    int16_t JoinWithLines = 0;    // 1 new points joined by lines, 0 point markers
+    int16_t XMode = 2;            // 1 time, 2 key press, 3 motor step
+    int16_t XQuantity = 0;        // 0 volume in ml, 1 wavelength in nm
+    float TimeInterval = 10.0f;   // seconds between two timed points
+    float VolumeInterval = 0.5f;  // x step per key press or motor step
+    int16_t StartWavelength = 0;  // nm
+    int16_t WavelengthStep = 0;   // nm
+    int16_t XYMode = 0;           // two-plane edition: 1 = plane 1's reading is x
+};
+
 // Per-plane arrays are indexed by plane 1..PlaneCount; element 0 is not used.
 struct PlaneRecords {
     EditionLimits Limits;
@@ -119,6 +136,17 @@ struct PlaneRecords {
     GraphPageStore Pages;
     std::string CurrentDrive = "C";  // letter of the user's drive; the start-up sets the current drive
     std::string RamDiskDrive;        // letter of the RAM disk (the system's last drive); set by the start-up
+
+    // Added for the file dialogs: what the option files hold besides the
+    // planes, the name of the last option file, the flag of data not yet
+    // saved, and the program's plot frame.
+    SeriesPresets Presets;
+    std::string OptionsFileName;  // the last option file loaded or saved; default of the next save
+    int16_t UnsavedData = 0;      // of MeasurementState: 1 after measuring, entering or changing data
+    // The program's plot frame (its PlotRecords.Frame), set by the
+    // start-up; loading a data file clears its SpecialAxesDefined. Null:
+    // no frame to clear.
+    PlotFrame* Frame = nullptr;
 };
 
 }  // namespace toolkit
