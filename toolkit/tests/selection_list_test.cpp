@@ -71,9 +71,9 @@ struct ListCall {
 };
 
 std::string itemText(int i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, " Punkt %02d   ", i);
-    return buf;
+    std::string n = std::to_string(i);
+    if (n.size() < 2) n.insert(0, "0");
+    return " Punkt " + n + "   ";
 }
 
 struct Bench : ToolkitBench {

@@ -1,0 +1,457 @@
+// The program as the user meets it: the start-up with and without a
+// settings file and with a damaged one, on each adapter; every menu item
+// reaching its command (or error 39); the pull-down reopening after a
+// command; the error trap; the exit and the restart. Headless, with key
+// and mouse scripts on the scripted clock.
+#include "measure/main_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "measure/catalogue.hpp"
+#include "measure/menus.hpp"
+#include "measure/tests/session.hpp"
+#include "platform/runtime_error.hpp"
+
+namespace measure {
+namespace {
+
+using namespace measure::support;
+
+constexpr uint8_t kHighlight = 0x4F;
+
+std::vector<std::string> fixtureLines() {
+    const std::string bytes = fixture("zavdat.dat");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t p; (p = bytes.find("\r\n", start)) != std::string::npos; start = p + 2)
+        lines.push_back(bytes.substr(start, p - start));
+    return lines;
+}
+
+// The fixture with some lines replaced, and cut after `keep` lines.
+std::string settings(std::map<int, std::string> replaced = {}, int keep = 274) {
+    auto lines = fixtureLines();
+    for (auto& [n, text] : replaced) lines[std::size_t(n - 1)] = text;
+    std::string s;
+    for (int i = 0; i < keep; ++i) s += lines[std::size_t(i)] + "\r\n";
+    return s;
+}
+
+// The "Messen" pull-down open with item `item` highlighted.
+void expectMessenOpen(const Cells& c, int item) {
+    EXPECT_EQ(c.text(1, 4, 6), "Messen");
+    EXPECT_EQ(c.text(3, 4, 26), "Meßebene Wählen (auch:TAB)");
+    EXPECT_EQ(c.text(13, 4, 24), "Halbautomatische Eichung");
+    EXPECT_EQ(c.attr(item + 2, 5), kHighlight) << c.all();
+}
+
+// ---- start-up -------------------------------------------------------------------
+
+TEST(StartUp, WithoutSettingsFileReportsItThenOpensMessen) {
+    Session s;
+    EXPECT_EQ(s.start("{dump missing}{Enter}"), Ending::ScriptUsedUp);
+    const Cells& m = s.dump("missing");
+    const int row = m.rowOf(" Datei 'zavdat.dat' ist nicht zu finden!");
+    ASSERT_GT(row, 0);
+    const int col = m.colOf(row, " Datei");
+    EXPECT_EQ(m.attr(row, col), 0x70);
+    const Cells c = s.screen();
+    expectMessenOpen(c, 1);
+    EXPECT_EQ(c.text(25, 1, 30), " Wahl der Ebene (Kanal im Rech");
+    EXPECT_EQ(c.text(1, 1, 2), "M1");
+    EXPECT_EQ(c.text(1, 79, 2), " U");
+
+    MeasureState& st = s.state();
+    for (int p = 1; p <= 4; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(st.data(p).PlaneTexts[3], "Spannung    ");
+        EXPECT_EQ(st.data(p).PlaneTexts[4], "mV          ");
+        EXPECT_EQ(st.data(p).PlaneTexts[12], "01.01.2026  ");
+        EXPECT_EQ(st.data(p).XDecimals, 2);
+        EXPECT_EQ(st.data(p).YDecimals, 2);
+        EXPECT_EQ(st.data(p).DataFileName, "DATEI   ");
+        EXPECT_EQ(st.data(p).PairCount, 0);
+        EXPECT_EQ(st.data(p).PlaneName, "M" + std::to_string(p));
+        EXPECT_FLOAT_EQ(st.options(p).CalibrationFactor, p == 4 ? 0.014f : 0.0f);
+    }
+    EXPECT_EQ(st.data(1).PlaneTexts[10], "100          ");
+    EXPECT_FLOAT_EQ(st.data(1).XAxisMaximum, 290.0f);
+    EXPECT_FLOAT_EQ(st.data(3).XAxisMaximum, 0.0f);
+    for (int slot = 1; slot <= 7; ++slot) EXPECT_EQ(st.uiColour(slot), 0);
+    EXPECT_EQ(st.DashLine, std::string(37, '-'));
+    EXPECT_EQ(st.device().AdapterType, 1);
+    EXPECT_EQ(st.Planes.CurrentDrive, "C");
+    EXPECT_EQ(st.Planes.RamDiskDrive, "D");
+    EXPECT_EQ(st.Tk.Mouse.MouseAvailable, 1);
+}
+
+TEST(StartUp, EachPlaneTakesTheFirstRecordOfTheSettingsFile) {
+    Session s;
+    s.putFile("zavdat.dat", settings());
+    EXPECT_EQ(s.start(""), Ending::ScriptUsedUp);
+    expectMessenOpen(s.screen(), 1);
+    EXPECT_FALSE(s.screen().shows("zavdat.dat"));
+    MeasureState& st = s.state();
+    for (int p = 1; p <= 4; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(st.options(p).QuantityIndex, 1);
+        EXPECT_EQ(st.options(p).UnitText, " V");
+        EXPECT_FLOAT_EQ(st.options(p).RangeMaximum, 10.0f);
+        EXPECT_EQ(st.options(p).ChannelName, "Kanal 1");
+        EXPECT_EQ(st.data(p).PlaneTexts[3], "Spannung    ");
+    }
+    EXPECT_EQ(st.CurrentChannelRecord, 1);
+    EXPECT_EQ(st.plane(), 1);
+    EXPECT_EQ(st.uiColour(2), 6);
+    EXPECT_EQ(st.device().BeepEnabled, 1);
+}
+
+TEST(StartUp, ASettingsFileThatEndsEarlyIsReportedAndTheMenusAreWhole) {
+    Session s;
+    s.putFile("zavdat.dat", settings({}, 100));
+    EXPECT_EQ(s.start("{dump damaged}{Enter}"), Ending::ScriptUsedUp);
+    EXPECT_TRUE(s.dump("damaged").shows(" Datei 'zavdat.dat' ist fehlerhaft!"));
+    const Cells c = s.screen();
+    expectMessenOpen(c, 1);
+    EXPECT_EQ(c.text(1, 67, 8), "F1=Hilfe");
+    MeasureState& st = s.state();
+    EXPECT_EQ(st.Menus.MenuText(18, 3), "Graphikoptionen");
+    EXPECT_EQ(st.Menus.MenuText(7, 4), "Version");
+    EXPECT_EQ(st.options(2).QuantityIndex, 1);     // record 1 was read whole
+    EXPECT_EQ(st.Channels[7].ChannelName, "");     // beyond the end
+}
+
+TEST(StartUp, TheDetectedAdapterIsTakenAsTheProgramKnowsIt) {
+    const std::pair<platform::AdapterKind, int16_t> cases[] = {
+        {platform::AdapterKind::Cga, 1},      {platform::AdapterKind::Mda, 1},
+        {platform::AdapterKind::Hercules, 2}, {platform::AdapterKind::Ega, 3},
+        {platform::AdapterKind::EgaMono, 3},  {platform::AdapterKind::Vga, 3},
+    };
+    for (auto [kind, type] : cases) {
+        SCOPED_TRACE(int(kind));
+        Session s(SessionConfig{.adapter = kind});
+        // The missing-file box, then on EGA and VGA the RAM-disk question (Esc).
+        s.start("{Enter}{Esc}");
+        EXPECT_EQ(s.state().device().AdapterType, type);
+        if (type == 2) {
+            EXPECT_EQ(s.state().device().MonochromeFlag, 1);
+        }
+        EXPECT_EQ(s.state().Plot.Limits.BottomClamp, type == 1 ? 197 : 347);
+    }
+}
+
+TEST(StartUp, OnEgaTheRamDiskIsAskedForOnlyWhenTheFileNamesAnotherDrive) {
+    {
+        Session s(SessionConfig{.adapter = platform::AdapterKind::Ega});
+        s.putFile("zavdat.dat", settings({{1, " 3 "}, {3, " 4 "}}));  // D:, the last drive
+        s.start("");
+        EXPECT_FALSE(s.screen().shows("RAMDISK"));
+        expectMessenOpen(s.screen(), 1);
+        EXPECT_EQ(s.state().Planes.RamDiskDrive, "D");
+        EXPECT_TRUE(fs::exists(s.rt().dos.driveConfig(3)->root / "bild1.pie"));
+    }
+    {
+        Session s(SessionConfig{.adapter = platform::AdapterKind::Ega, .extraDrives = 1});
+        s.putFile("zavdat.dat", settings({{1, " 3 "}, {3, " 4 "}}));  // D:, but E: is the last drive
+        s.start("{dump question}{Enter}");
+        const Cells& q = s.dump("question");
+        EXPECT_TRUE(q.shows("Wirklich RAMDISK belegen auf Laufwerk"));
+        EXPECT_TRUE(q.shows("RAMDRIVE Laufwerk"));
+        EXPECT_TRUE(q.shows("Abbrechen:[ESC] / Bestätigen:[Enter]"));
+        EXPECT_EQ(s.state().Planes.RamDiskDrive, "D");
+        expectMessenOpen(s.screen(), 1);
+    }
+}
+
+TEST(StartUp, ARamDiskWithoutRoomEndsTheProgram) {
+    Session s(SessionConfig{.adapter = platform::AdapterKind::Ega});
+    s.putFile("zavdat.dat", settings({{1, " 3 "}, {3, " 6 "}}));  // F:, which is no drive
+    EXPECT_EQ(s.start("{Enter}{wait 9}{dump full}{Enter}"), Ending::StartUpEnded);
+    const Cells& f = s.dump("full");
+    EXPECT_TRUE(f.shows("Nicht genügend Platz auf der RAMDRIVE/DISK"));
+    EXPECT_TRUE(f.shows("Bitte erst das Handbuch (Inhalt01) lesen !!"));
+    const int row = f.rowOf("Nicht genügend");
+    EXPECT_EQ(f.attr(row, f.colOf(row, "Nicht")), 0x47);
+}
+
+TEST(StartUp, TwoPagesOnTheRamDiskSkipTheRoomTest) {
+    for (bool pagesThere : {false, true}) {
+        SCOPED_TRACE(pagesThere);
+        Session s(SessionConfig{.adapter = platform::AdapterKind::Ega});
+        // A full last drive after the RAM disk: E:, with room for 1000 bytes.
+        const fs::path e = s.driveFolder('e');
+        fs::create_directories(e);
+        if (pagesThere) {
+            writeFile(e / "BILD1.PIE", "x");
+            writeFile(e / "BILD2.PIE", "x");
+        }
+        platform::DriveConfig full;
+        full.letter = 'E';
+        full.root = e;
+        full.freeBytesLimit = 1000;
+        s.rt().dos.addDrive(full);
+        s.putFile("zavdat.dat", settings({{1, " 3 "}, {3, " 5 "}}));
+        const Ending ending = s.start("{Enter}{Enter}{Enter}{Enter}");
+        EXPECT_EQ(ending == Ending::StartUpEnded, !pagesThere);
+    }
+}
+
+// ---- the dispatch ------------------------------------------------------------------
+
+struct ItemCase {
+    int16_t menu, item;
+    const char* shows;  // what the command puts on the screen first
+};
+
+const ItemCase kItems[] = {
+    {0, 1, " Messebenenwahl "},
+    {0, 3, " Keine OPT-Datei gefunden  !!"},
+    {0, 5, " Wahl der Meßgröße "},
+    {0, 6, "Fehler Nummer 39 aufgetreten"},
+    {0, 8, "Fehler Nummer 39 aufgetreten"},
+    {0, 10, "Fehler Nummer 39 aufgetreten"},
+    {0, 11, "Fehler Nummer 39 aufgetreten"},
+    {1, 1, " - Datei konnte "},
+    {1, 2, " Es sind keine Daten im Speicher ! "},
+    {1, 3, " - Datei konnte "},
+    {1, 5, " Keine Graphik gefunden  !!"},
+    {1, 6, "Unter welchem Namen speichern?"},
+    {1, 7, " Keine Graphik gefunden  !!"},
+    {1, 9, "Das aktuelle Verzeichnis enthält"},
+    {1, 10, "Derzeitiger Pfad : "},
+    {1, 11, " Aktuelles Laufwerk "},
+    {1, 13, "Unter welchem Namen speichern?"},
+    {1, 15, "Programm wirklich beenden (j/n/s) ?"},
+    {2, 1, " Es sind keine Daten im Speicher ! "},
+    {2, 2, "Fehler Nummer 39 aufgetreten"},
+    {2, 4, "Fehler Nummer 39 aufgetreten"},
+    {2, 6, "Fehler Nummer 39 aufgetreten"},
+    {3, 1, " Messebenenwahl "},
+    {3, 2, "Fehler Nummer 39 aufgetreten"},
+    {3, 3, "Fehler Nummer 39 aufgetreten"},
+    {3, 4, "Fehler Nummer 39 aufgetreten"},
+    {3, 6, "Fehler Nummer 39 aufgetreten"},
+    {3, 7, "Fehler Nummer 39 aufgetreten"},
+    {3, 8, "Fehler Nummer 39 aufgetreten"},
+    {3, 9, "Fehler Nummer 39 aufgetreten"},
+    {3, 10, "Fehler Nummer 39 aufgetreten"},
+    {3, 11, "Fehler Nummer 39 aufgetreten"},
+    {3, 13, "Fehler Nummer 39 aufgetreten"},
+    {3, 14, "Fehler Nummer 39 aufgetreten"},
+    {3, 15, "Fehler Nummer 39 aufgetreten"},
+    {3, 16, "Fehler Nummer 39 aufgetreten"},
+    {3, 17, "Fehler Nummer 39 aufgetreten"},
+    {3, 18, "Fehler Nummer 39 aufgetreten"},
+    {4, 1, " Bedienungshinweise zum Haupt- Menü- (Auswahl-) System "},
+    {4, 3, " Bedeutung der Tasten bei normalen Text- und Zahleingaben "},
+    {4, 5, "   Bedienungshinweise zum einfachen Aussuch - System   "},
+    {4, 7, "Fehler Nummer 39 aufgetreten"},
+};
+
+// Columns where the pull-downs' items start.
+constexpr int kItemColumn[kMenuCount] = {5, 18, 28, 40, 68};
+
+// Keys that open menu m (from the open "Messen") and click its item.
+std::string chooseByMouse(int16_t menu, int16_t item) {
+    std::string keys;
+    for (int k = 0; k < menu; ++k) keys += "{Right}";
+    return keys + "{click " + std::to_string(item + 2) + "," + std::to_string(kItemColumn[menu]) + "}";
+}
+
+class MenuItem : public ::testing::TestWithParam<ItemCase> {};
+
+TEST_P(MenuItem, ReachesItsCommandOrErrorThirtyNine) {
+    const ItemCase& c = GetParam();
+    Session s;
+    s.putFile("zavdat.dat", settings());
+    s.start(chooseByMouse(c.menu, c.item));
+    const Cells screen = s.screen();
+    EXPECT_TRUE(screen.shows(c.shows)) << screen.all();
+    EXPECT_EQ(s.state().Menus.CurrentMenuItem, c.item);
+    EXPECT_EQ(s.state().Tk.Colours.CurrentMenuSlot, c.menu + 1);
+    if (std::string(c.shows).starts_with("Fehler")) {
+        const int row = screen.rowOf(c.shows);
+        EXPECT_EQ(screen.attr(row, screen.colOf(row, "Fehler")), 0x47);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryItem, MenuItem, ::testing::ValuesIn(kItems),
+                         [](const ::testing::TestParamInfo<ItemCase>& p) {
+                             return "Menu" + std::to_string(p.param.menu) + "Item" + std::to_string(p.param.item);
+                         });
+
+TEST(MainLoop, EveryItemThatIsNoSeparatorIsTried) {
+    toolkit::MenuTables tables;
+    FillMenuTables(tables);
+    std::size_t items = 0;
+    for (int m = 0; m < kMenuCount; ++m)
+        for (int i = 1; i <= 20 && !tables.MenuText(i, m).empty(); ++i) {
+            if (tables.MenuText(i, m) == "-") continue;
+            ++items;
+            const bool listed = std::any_of(std::begin(kItems), std::end(kItems),
+                                            [&](const ItemCase& c) { return c.menu == m && c.item == i; });
+            EXPECT_TRUE(listed) << m << "," << i;
+        }
+    EXPECT_EQ(items, std::size(kItems));
+}
+
+TEST(MainLoop, SeparatorsAndUnknownItemsRaiseErrorThirtyNine) {
+    Session s;
+    MeasureState& st = s.newState();
+    FillDefaults(st);
+    const std::pair<int16_t, int16_t> cases[] = {{0, 2}, {1, 4}, {1, 14}, {2, 3}, {3, 5}, {3, 12}, {4, 2}, {5, 1}, {0, 0}};
+    for (auto [menu, item] : cases) {
+        try {
+            Dispatch(st, menu, item);
+            ADD_FAILURE() << menu << "," << item;
+        } catch (const platform::RuntimeError& e) {
+            EXPECT_EQ(e.number(), 39);
+        }
+    }
+}
+
+TEST(MainLoop, TheMenusAreFilledAsTheProgramShowsThem) {
+    toolkit::MenuTables t;
+    FillMenuTables(t);
+    EXPECT_EQ(t.MenuText(0, 3), "Graphik                  ");
+    EXPECT_EQ(t.MenuItemCode(0, 4), 1);
+    EXPECT_EQ(t.MenuItemCode(1, 0), 9 * 256);
+    EXPECT_EQ(t.MenuItemCode(13, 1), 12 * 256);
+    EXPECT_EQ(t.MenuText(5, 1), "Graphik Laden ");
+    EXPECT_EQ(t.MenuHelpLine(3, 0), cp(" Laden eines Satzes von Voreinstellungen für alle Meßebenen zur Meßwertaufnahme"));
+    EXPECT_EQ(t.MenuHelpLine(9, 1).size(), 77u);
+    EXPECT_TRUE(t.MenuText(12, 0).empty());
+    // Every hot letter lies inside its text.
+    for (int m = 0; m < kMenuCount; ++m)
+        for (int i = 0; i <= 20; ++i)
+            if (!t.MenuText(i, m).empty()) {
+                EXPECT_LT(t.MenuItemCode(i, m) / 256, int(t.MenuText(i, m).size()));
+            }
+}
+
+TEST(MainLoop, TheTitlesStandWhereTheProgramPutsThem) {
+    Session s;
+    s.putFile("zavdat.dat", settings());
+    s.start("");
+    const Cells c = s.screen();
+    EXPECT_EQ(c.text(1, 4, 6), "Messen");
+    EXPECT_EQ(c.text(1, 17, 5), "Datei");
+    EXPECT_EQ(c.text(1, 27, 7), "Tabelle");
+    EXPECT_EQ(c.text(1, 39, 7), "Graphik");
+    EXPECT_EQ(c.text(1, 67, 8), "F1=Hilfe");
+    EXPECT_EQ(s.state().Tk.MenuEngine.MenuAltScanCodes, std::string({char(50), char(32), char(20), char(34), char(33)}));
+}
+
+TEST(MainLoop, ThePullDownReopensOnTheItemJustUsed) {
+    Session s;
+    s.putFile("zavdat.dat", settings());
+    // "Eingaben" of the help menu, its page closed with a key.
+    s.start(chooseByMouse(4, 3) + "{Enter}");
+    const Cells c = s.screen();
+    EXPECT_EQ(c.text(5, 67, 8), "Eingaben");
+    EXPECT_EQ(c.attr(5, 67), kHighlight);
+    EXPECT_NE(c.attr(3, 67), kHighlight);
+}
+
+TEST(MainLoop, AfterMessgroesseBereichMessenOpensOnItemOne) {
+    Session s;
+    s.putFile("zavdat.dat", settings());
+    s.start(chooseByMouse(0, 5) + "{Esc}");
+    expectMessenOpen(s.screen(), 1);
+    EXPECT_EQ(s.state().Loop.Item, 1);
+}
+
+TEST(MainLoop, AfterErrorThirtyNineMessenOpens) {
+    Session s;
+    s.putFile("zavdat.dat", settings());
+    s.start(chooseByMouse(2, 2) + "{Enter}");
+    expectMessenOpen(s.screen(), 1);
+    EXPECT_FALSE(s.screen().shows("Fehler"));
+}
+
+TEST(MainLoop, TabInTheMenuTakesTheNextPlane) {
+    Session s;
+    s.putFile("zavdat.dat", settings());
+    s.start("{Tab}{Tab}");
+    EXPECT_EQ(s.state().plane(), 3);
+    EXPECT_EQ(s.screen().text(1, 1, 2), "M3");
+}
+
+TEST(ErrorTrap, TextsOfTheirOwnAndTheNumberOtherwise) {
+    const std::pair<int, const char*> cases[] = {
+        {68, "Dieses Laufwerk existiert nicht"},
+        {76, "Dieses Verzeichnis existiert nicht"},
+        {53, "Diese Datei existiert nicht im aktuellen Verzeichnis"},
+        {5, "Nicht erlaubte Funktion - evtl. Probleme mit der Graphik-Karte"},
+        {71, "Laufwerk nicht bereit"},
+        {39, "Fehler Nummer 39 aufgetreten"},
+        {62, "Fehler Nummer 62 aufgetreten"},
+        {6, "Fehler Nummer 6 aufgetreten"},
+    };
+    for (auto [number, text] : cases) EXPECT_EQ(ErrorMessageText(number), text);
+}
+
+TEST(ErrorTrap, ADriveThatIsNotReadyInsideACommandGoesBackToMessen) {
+    Session s;
+    s.putFile("zavdat.dat", settings());
+    // The data drive becomes A: (no disk), then an option set is saved there.
+    s.start(chooseByMouse(1, 11) + "a{wait 9}{click 15,18}{wait 9}{Alt+C}test{Enter}{wait 9}{dump error}{Enter}");
+    const Cells& e = s.dump("error");
+    EXPECT_TRUE(e.shows("Laufwerk nicht bereit")) << e.all();
+    expectMessenOpen(s.screen(), 1);
+    EXPECT_EQ(s.state().Tk.Windows.Pointer, 1);
+    EXPECT_FALSE(s.rt().files.isOpen(1));
+}
+
+// ---- exit and restart ---------------------------------------------------------------
+
+TEST(Exit, JEndsTheProgram) {
+    Session s;
+    s.putFile("zavdat.dat", settings());
+    EXPECT_EQ(s.start(chooseByMouse(1, 15) + "j"), Ending::Exit);
+}
+
+TEST(Exit, AnyOtherAnswerReopensDatei) {
+    for (const char* answer : {"n", "{Esc}"}) {
+        Session s;
+        s.putFile("zavdat.dat", settings());
+        EXPECT_EQ(s.start(chooseByMouse(1, 15) + answer), Ending::ScriptUsedUp) << answer;
+        const Cells c = s.screen();
+        EXPECT_EQ(c.text(17, 17, 16), "Programm Beenden");
+        EXPECT_EQ(c.attr(17, 17), kHighlight);
+    }
+}
+
+TEST(Exit, SRestartsWithFreshState) {
+    Session s;
+    s.putFile("zavdat.dat", settings());
+    // Plane 3 chosen and its quantity changed, then "s".
+    EXPECT_EQ(s.start("{Tab}{Tab}" + chooseByMouse(0, 5) + "{Down}{Enter}{Enter}" + chooseByMouse(1, 15) + "s"),
+              Ending::Restart);
+    EXPECT_EQ(s.state().plane(), 3);
+    EXPECT_EQ(s.state().options(3).QuantityIndex, 2);
+
+    // The program starts again from its first step.
+    s.rt().files.closeAll();
+    EXPECT_EQ(s.start(""), Ending::ScriptUsedUp);
+    EXPECT_EQ(s.state().plane(), 1);
+    EXPECT_EQ(s.state().options(3).QuantityIndex, 1);
+    EXPECT_EQ(s.screen().text(1, 1, 2), "M1");
+    expectMessenOpen(s.screen(), 1);
+}
+
+TEST(Exit, TheProgramRestartsItselfOnS) {
+    Session s;
+    s.putFile("zavdat.dat", settings());
+    s.keys(chooseByMouse(1, 15) + "s{wait 9}{dump again}" + chooseByMouse(1, 15) + "j");
+    int rc = -1;
+    EXPECT_TRUE(s.runUntilIdle([&] { rc = RunMeasurementProgram(s.rt(), FourPlaneEdition()); }));
+    EXPECT_EQ(rc, 0);
+    expectMessenOpen(s.dump("again"), 1);
+}
+
+}  // namespace
+}  // namespace measure
