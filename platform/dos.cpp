@@ -369,15 +369,12 @@ int Dos::resolve(std::string_view path, ResolvedPath& out, bool wildcards) {
     return 0;
 }
 
-std::vector<Dos::Entry> Dos::list(const ResolvedPath& spec, uint8_t attributes) {
+std::vector<Dos::Entry> Dos::list(const ResolvedPath& search, uint8_t attributes) {
     std::vector<Entry> out;
-    const fs::path dir = spec.host.parent_path();
-    std::string pattern = spec.dosPath.substr(spec.dosPath.rfind('\\') + 1);
-    if (spec.exists && spec.isDirectory && pattern.find_first_of("*?") == std::string::npos) {
-        // A folder named without a pattern finds the folder itself.
-    }
+    const fs::path dir = search.host.parent_path();
+    std::string pattern = search.dosPath.substr(search.dosPath.rfind('\\') + 1);
     std::error_code ec;
-    const bool root = spec.dosPath.rfind('\\') == 0;
+    const bool root = search.dosPath.rfind('\\') == 0;
     if ((attributes & 0x10) && !root) {
         for (const char* dot : {".", ".."}) {
             if (matches(pattern, dot)) {
@@ -458,9 +455,9 @@ void Dos::fillDta(const Entry& e, uint8_t) {
 }
 
 int Dos::findFirst(Regs& r) {
-    const std::string spec = readString(r.ds, r.dx);
+    const std::string search = readString(r.ds, r.dx);
     ResolvedPath rp;
-    int err = resolve(spec, rp, true);
+    int err = resolve(search, rp, true);
     if (err == dos_error::kInvalidDrive) return dos_error::kNoMoreFiles;
     if (err) return err == dos_error::kFileNotFound ? dos_error::kFileNotFound : err;
     if (!checkDriveReady(rp.drive, false)) return dos_error::kFailOnInt24;

@@ -107,7 +107,7 @@ public:
         if (drive >= 0 && drive < 26) consumed_[std::size_t(drive)] += bytes;
     }
 
-    // Matching entries of a directory for a search spec (a resolved
+    // Matching entries of a directory for a search pattern (a resolved
     // path with wildcards); entries as DOS sees them, sorted by name.
     struct Entry {
         std::string name;  // "NAME.EXT", upper case, CP437
@@ -117,7 +117,7 @@ public:
         uint16_t dosTime = 0, dosDate = 0;
         bool readOnly = false;
     };
-    std::vector<Entry> list(const ResolvedPath& spec, uint8_t attributes);
+    std::vector<Entry> list(const ResolvedPath& search, uint8_t attributes);
 
     // The host name of a DOS name in a host folder, if one matches.
     static std::optional<std::filesystem::path> findHostName(const std::filesystem::path& dir,

@@ -268,8 +268,8 @@ bool RuntimeFiles::exists(std::string_view path) {
     return rp.exists && !rp.isDirectory;
 }
 
-std::vector<std::string> RuntimeFiles::listing(std::string_view spec) {
-    std::string s(spec);
+std::vector<std::string> RuntimeFiles::listing(std::string_view pattern) {
+    std::string s(pattern);
     if (s.empty()) s = "*.*";
     ResolvedPath rp;
     const int err = dos_.resolve(s, rp, true);

@@ -70,7 +70,7 @@ public:
     bool exists(std::string_view path);
     // FILES: the listing of the matching names as the run time prints it:
     // the current folder, the names four to a line, the free bytes.
-    std::vector<std::string> listing(std::string_view spec);
+    std::vector<std::string> listing(std::string_view pattern);
 
     // The run-time error a DOS error code of a failed call gives.
     int errorFor(int dosCode, const ResolvedPath& rp) const;

@@ -36,14 +36,14 @@ Runtime::Runtime(Pc& pcRef, const RuntimeConfig& cfg)
     c.notReady = notReady('C');
     dos.addDrive(c);
     char letter = 'D';
-    for (const std::string& spec : cfg.drives) {
-        if (spec.size() < 3 || spec[1] != '=') throw std::runtime_error("a drive is given as X=DIR, not " + spec);
-        const char want = char(std::toupper(static_cast<unsigned char>(spec[0])));
+    for (const std::string& driveOption : cfg.drives) {
+        if (driveOption.size() < 3 || driveOption[1] != '=') throw std::runtime_error("a drive is given as X=DIR, not " + driveOption);
+        const char want = char(std::toupper(static_cast<unsigned char>(driveOption[0])));
         if (want != letter)
             throw std::runtime_error(std::string("drive letters follow C: in order; the next one is ") + letter + ":");
         DriveConfig d;
         d.letter = letter;
-        d.root = usableFolder(spec.substr(2));
+        d.root = usableFolder(driveOption.substr(2));
         d.notReady = notReady(letter);
         dos.addDrive(d);
         ++letter;

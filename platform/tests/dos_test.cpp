@@ -78,14 +78,14 @@ protected:
         }
         return s;
     }
-    std::vector<std::string> find(const std::string& spec, uint16_t attr) {
+    std::vector<std::string> find(const std::string& pattern, uint16_t attr) {
         Regs dta;
         dta.ax = 0x1A00;
         dta.ds = 0x3000;
         dta.dx = 0x100;
         pc.machine.interrupt(0x21, dta);
         std::vector<std::string> names;
-        Regs r = call(0x4E00, spec, attr);
+        Regs r = call(0x4E00, pattern, attr);
         while (!r.cf) {
             names.push_back(dtaName());
             r = call(0x4F00);
