@@ -216,34 +216,32 @@ void ShowInfoWindow(ToolkitState& tk, int16_t col, int16_t row, int16_t width, i
     ShowMessageBox(tk, 1, key, attribute);
 }
 
-void ShowNoDataMessage(ToolkitState& tk) {
+namespace {
+
+// A standard message about the data in memory: the buzz, then the line
+// for the edition (the two-plane edition names the plane), then the key.
+void showDataMessage(ToolkitState& tk, std::string_view anyPlane, std::string_view plane1, std::string_view plane2,
+                     std::string_view keyLine) {
     SoundSignal(tk, 1);
-    std::string& line = tk.Messages.MessageLines[1];
-    if (tk.Planes.Limits.PlaneCount == 2) {
-        line = tk.Planes.Limits.CurrentPlane == 2 ? " Es sind keine Daten im Speicher für Kanal 2 ! "_cp
-                                                  : " Es sind keine Daten im Speicher für Kanal 1 ! "_cp;
-    } else {
-        line = " Es sind keine Daten im Speicher ! "_cp;
-    }
-    tk.Messages.MessageLines[2] = "   Drücken Sie eine beliebige Taste!    "_cp;
+    std::string_view line = anyPlane;
+    if (tk.Planes.Limits.PlaneCount == 2) line = tk.Planes.Limits.CurrentPlane == 2 ? plane2 : plane1;
+    tk.Messages.MessageLines[1] = std::string(line);
+    tk.Messages.MessageLines[2] = std::string(keyLine);
     std::string key;
     int16_t attribute = int16_t(palette(tk, 4) * 16);
     ShowMessageBox(tk, 2, key, attribute);
 }
 
+}  // namespace
+
+void ShowNoDataMessage(ToolkitState& tk) {
+    showDataMessage(tk, " Es sind keine Daten im Speicher ! "_cp, " Es sind keine Daten im Speicher für Kanal 1 ! "_cp,
+                    " Es sind keine Daten im Speicher für Kanal 2 ! "_cp, "   Drücken Sie eine beliebige Taste!    "_cp);
+}
+
 void ShowTooFewDataMessage(ToolkitState& tk) {
-    SoundSignal(tk, 1);
-    std::string& line = tk.Messages.MessageLines[1];
-    if (tk.Planes.Limits.PlaneCount == 2) {
-        line = tk.Planes.Limits.CurrentPlane == 2 ? " Es sind zuwenig Daten im Speicher für Kanal 2 ! "_cp
-                                                  : " Es sind zuwenig Daten im Speicher für Kanal 1 ! "_cp;
-    } else {
-        line = " Es sind zu wenig Daten im Speicher ! "_cp;
-    }
-    tk.Messages.MessageLines[2] = " Drücken Sie eine beliebige Taste! "_cp;
-    std::string key;
-    int16_t attribute = int16_t(palette(tk, 4) * 16);
-    ShowMessageBox(tk, 2, key, attribute);
+    showDataMessage(tk, " Es sind zu wenig Daten im Speicher ! "_cp, " Es sind zuwenig Daten im Speicher für Kanal 1 ! "_cp,
+                    " Es sind zuwenig Daten im Speicher für Kanal 2 ! "_cp, " Drücken Sie eine beliebige Taste! "_cp);
 }
 
 void WarnDataWillBeReplaced(ToolkitState& tk, std::string& key) {
