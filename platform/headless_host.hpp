@@ -1,5 +1,6 @@
 // The front end of tests and scripted runs: no window, no sound; a wait
-// sleeps the host thread.
+// sleeps the host thread until the deadline or a byte on a host serial
+// port.
 #pragma once
 
 #include "platform/machine.hpp"

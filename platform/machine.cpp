@@ -1,5 +1,7 @@
 #include "platform/machine.hpp"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -323,6 +325,33 @@ void Machine::serviceHost() {
     host_->service(*this);
 }
 
+void Machine::addHostSource(HostSource* s) {
+    if (std::find(hostSources_.begin(), hostSources_.end(), s) == hostSources_.end()) hostSources_.push_back(s);
+}
+
+void Machine::removeHostSource(HostSource* s) { std::erase(hostSources_, s); }
+
+void Machine::pollHostSources() {
+    lastHostPoll_ = std::chrono::steady_clock::now();
+    for (HostSource* s : std::vector<HostSource*>(hostSources_)) s->pollHost(*this);
+}
+
+void Machine::sleepUntilHostNews(uint64_t deadlineUs) {
+    const uint64_t now = nowUs();
+    if (deadlineUs <= now) return;
+    std::vector<pollfd> fds;
+    for (HostSource* s : hostSources_)
+        if (s->hostFd() >= 0) fds.push_back(pollfd{s->hostFd(), POLLIN, 0});
+    if (fds.empty()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(deadlineUs - now));
+        return;
+    }
+    // poll() counts in milliseconds: round up, so a wait is never cut short
+    // into a loop of zero-length polls.
+    const uint64_t ms = std::min<uint64_t>((deadlineUs - now + 999) / 1000, 60000);
+    ::poll(fds.data(), nfds_t(fds.size()), int(ms));
+}
+
 void Machine::edge() {
     if (inEdge_) return;
     inEdge_ = true;
@@ -330,6 +359,8 @@ void Machine::edge() {
         bool& f;
         ~Reset() { f = false; }
     } reset{inEdge_};
+    if (!hostSources_.empty() && std::chrono::steady_clock::now() - lastHostPoll_ >= std::chrono::milliseconds(1))
+        pollHostSources();
     if (!scheduled_.empty()) runDueEvents();
     deliverInterrupts();
     serviceHost();
@@ -385,9 +416,9 @@ void Machine::waitForNews(PollKind kind) {
         } else if (host_) {
             host_->waitUntil(*this, deadline);
         } else {
-            const uint64_t now = nowUs();
-            if (deadline > now) std::this_thread::sleep_for(std::chrono::microseconds(deadline - now));
+            sleepUntilHostNews(deadline);
         }
+        if (!hostSources_.empty()) pollHostSources();
         edge();
         if (newsGeneration_ != gen) return;
     }

@@ -112,6 +112,18 @@ public:
     virtual bool finished() const = 0;
 };
 
+// Something on the host that the machine looks at during its edges (a host
+// serial port): polled cheaply, and with a file descriptor a waiting host
+// can watch.
+class HostSource {
+public:
+    virtual ~HostSource() = default;
+    // Take what the host has ready, without blocking.
+    virtual void pollHost(Machine& m) = 0;
+    // A descriptor that becomes readable when there is something, or -1.
+    virtual int hostFd() const { return -1; }
+};
+
 // The two 8259 interrupt controllers (master 20h/21h, slave A0h/A1h).
 class Pic : public PortDevice {
 public:
@@ -243,6 +255,16 @@ public:
     // Wait for the next event of any kind (used by blocking services).
     void waitForNews(PollKind kind);
 
+    // Host sources are polled at the edges (at most once a millisecond of
+    // host time) and after every wait. Not owned.
+    void addHostSource(HostSource* s);
+    void removeHostSource(HostSource* s);
+    const std::vector<HostSource*>& hostSources() const { return hostSources_; }
+    void pollHostSources();
+    // Block the host thread until deadline (machine time, real clock) or
+    // until a host source's descriptor becomes readable. Never spins.
+    void sleepUntilHostNews(uint64_t deadlineUs);
+
     void setHost(Host* h) { host_ = h; }
     Host* host() const { return host_; }
     void setIdleAgent(IdleAgent* a) { agent_ = a; }
@@ -294,6 +316,8 @@ private:
     bool haltWhenIdle_ = true;
     uint64_t scriptedLimitUs_ = uint64_t(3600) * 24 * 1000000;
     Host* host_ = nullptr;
+    std::vector<HostSource*> hostSources_;
+    std::chrono::steady_clock::time_point lastHostPoll_{};
     IdleAgent* agent_ = nullptr;
     std::vector<std::shared_ptr<void>> owned_;
 

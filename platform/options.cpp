@@ -35,6 +35,11 @@ std::optional<int> parseProgramOptions(int argc, const char* const* argv, const 
             if (v.size() < 3 || v[1] != '=' || v[0] < '1' || v[0] > '3') return "expected N=FILE or N=|command, N 1..3";
             return "";
         });
+    app.add_option("--com", out.com, "serial port N=PATH: COMn on the host tty PATH (N 1..4)")
+        ->check([](const std::string& v) -> std::string {
+            if (v.size() < 3 || v[1] != '=' || v[0] < '1' || v[0] > '4') return "expected N=PATH, N 1..4";
+            return "";
+        });
     app.add_option("--not-ready", out.notReady, "a drive letter that exists but is not ready");
     bool noMouse = false;
     app.add_flag("--no-mouse", noMouse, "run without a mouse driver");

@@ -27,6 +27,7 @@ struct ProgramOptions {
     std::string screenshot;            // PNG when the run ends
     bool mouse = true;
     std::vector<std::string> lpt;      // "N=FILE" or "N=|command"
+    std::vector<std::string> com;      // "N=PATH": COMn on a host tty
     std::vector<std::string> notReady; // drive letters that do not answer (tests)
 };
 

@@ -23,6 +23,11 @@ Pc::Pc(const PcConfig& cfg, std::unique_ptr<Clock> clock)
     keyboard.install();
     speaker.install();
     mouse.install(cfg.mouse);
+    static constexpr uint16_t kComBases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+    for (size_t i = 0; i < 4; ++i) {
+        com_[i] = std::make_unique<Uart>(machine, kComBases[i], (i % 2) ? 3 : 4);
+        com_[i]->install();
+    }
 }
 
 ScriptedClock* Pc::scriptedClock() { return dynamic_cast<ScriptedClock*>(&machine.clock()); }

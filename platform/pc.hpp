@@ -2,12 +2,14 @@
 // adapter, keyboard, mouse and speaker.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "platform/keyboard.hpp"
 #include "platform/machine.hpp"
 #include "platform/mouse.hpp"
 #include "platform/speaker.hpp"
+#include "platform/uart.hpp"
 #include "platform/video.hpp"
 
 namespace platform {
@@ -32,12 +34,16 @@ public:
     MouseDriver mouse;
     Speaker speaker;
 
+    // COM1..COM4 (3F8h IRQ 4, 2F8h IRQ 3, 3E8h IRQ 4, 2E8h IRQ 3).
+    Uart& com(int n) { return *com_.at(size_t(n - 1)); }
+
     const PcConfig& config() const { return config_; }
     // The scripted clock, or nullptr on a real clock.
     ScriptedClock* scriptedClock();
 
 private:
     PcConfig config_;
+    std::array<std::unique_ptr<Uart>, 4> com_;
     void installBios();
 };
 

@@ -10,6 +10,7 @@
 #include "platform/png.hpp"
 #include "platform/render.hpp"
 #include "platform/screen_dump.hpp"
+#include "platform/serial_backend.hpp"
 #include "platform/window_host.hpp"
 
 namespace platform {
@@ -53,6 +54,18 @@ int runProgram(int argc, const char* const* argv, const std::string& name, const
     cfg.mouse = opts.mouse;
     cfg.scriptedClock = opts.scriptedClock;
     Pc pc(cfg);
+    // Host ttys on the serial ports; one that cannot be opened leaves its
+    // port with nothing on the line.
+    std::vector<std::unique_ptr<HostSerialPort>> hostPorts;
+    for (const std::string& c : opts.com) {
+        const int n = c[0] - '0';
+        std::string why;
+        auto port = HostSerialPort::open(pc.machine, pc.com(n), c.substr(2), why);
+        if (port)
+            hostPorts.push_back(std::move(port));
+        else
+            std::cerr << name << ": COM" << n << ": cannot open " << why << "; nothing is connected to it\n";
+    }
 
     RuntimeConfig rc0;
     rc0.dataDir = opts.dataDir;

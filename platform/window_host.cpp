@@ -75,6 +75,7 @@ WindowHost::WindowHost(Pc& pc, const std::string& title)
 }
 
 WindowHost::~WindowHost() {
+    watcher_.reset();  // no wake events once SDL goes
     if (audio_) SDL_CloseAudioDevice(audio_);
     if (audioReady_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (pointerHidden_) SDL_ShowCursor(SDL_ENABLE);
@@ -172,6 +173,25 @@ void WindowHost::waitUntil(Machine& m, uint64_t deadlineUs) {
     // while the host waits.
     using HostClock = std::chrono::steady_clock;
     const auto end = HostClock::now() + std::chrono::microseconds(deadlineUs - now);
+    const std::vector<int> fds = hostSourceFds(m);
+    if (!fds.empty()) {
+        if (!watcher_) {
+            wakeEvent_ = SDL_RegisterEvents(1);
+            if (wakeEvent_ == Uint32(-1)) wakeEvent_ = SDL_USEREVENT;
+            watcher_ = std::make_unique<HostFdWatcher>([type = wakeEvent_] {
+                SDL_Event e{};
+                e.type = type;
+                SDL_PushEvent(&e);  // safe from any thread
+            });
+        }
+        watcher_->arm(fds);
+    }
+    struct Disarm {
+        HostFdWatcher* w;
+        ~Disarm() {
+            if (w) w->disarm();
+        }
+    } disarm{fds.empty() ? nullptr : watcher_.get()};
     for (;;) {
         present(false);
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - HostClock::now()).count();

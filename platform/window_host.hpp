@@ -10,12 +10,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/machine.hpp"
 #include "platform/pc.hpp"
 #include "platform/render.hpp"
 #include "platform/sdl_keys.hpp"
+#include "platform/serial_backend.hpp"
 
 namespace platform {
 
@@ -38,6 +40,9 @@ public:
     SDL_Rect screenRect() const;
 
 private:
+    // Wakes a wait for events when a byte comes in on a host serial port.
+    Uint32 wakeEvent_ = 0;
+    std::unique_ptr<HostFdWatcher> watcher_;
     Pc& pc_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
