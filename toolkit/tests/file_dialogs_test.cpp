@@ -51,12 +51,9 @@ std::string upper(std::string s) {
 // A headless EGA machine with the four-plane records (or the edition
 // given), the colour scheme, the mouse driver, and drive C: on a fresh
 // folder; with ramDisk the RAM disk follows as the last drive.
-struct Bench {
+struct Bench : ToolkitBench {
     explicit Bench(bool ramDisk = false, int16_t planeCount = 4, int16_t maxPairIndex = 351)
-        : pc{platform::PcConfig{.adapter = platform::AdapterKind::Ega, .mouse = true}},
-          dir(freshFolder("files")),
-          rt(pc, config(dir, ramDisk)),
-          tk(rt, planes) {
+        : ToolkitBench("files", MeasurementProfile(), true, ramDisk) {
         planes.dimension(planeCount, maxPairIndex);
         planes.Device.AdapterType = 3;
         planes.CurrentDrive = "C";
@@ -64,45 +61,14 @@ struct Bench {
         planes.Frame = &frame;
         int16_t keep = 0;
         ApplyColourScheme(tk, keep);
-        int16_t status = 0;
-        machine::ResetMouse(tk.Low, status);
-        tk.Mouse.MouseDriverStatus = status;
-        tk.Mouse.MouseAvailable = status == -1 ? 1 : 0;
-    }
-    ~Bench() {
-        pc.machine.setIdleAgent(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        for (const fs::path& d : extraDirs) fs::remove_all(d, ec);
-    }
-    Bench(const Bench&) = delete;
-    Bench& operator=(const Bench&) = delete;
-
-    static platform::RuntimeConfig config(const fs::path& d, bool ramDisk) {
-        platform::RuntimeConfig cfg = configFor(d);
-        cfg.ramDisk = ramDisk;
-        return cfg;
+        resetMouse();
     }
 
-    platform::Pc pc;
-    fs::path dir;
-    platform::Runtime rt;
-    PlaneRecords planes;
     PlotFrame frame;
-    ToolkitState tk;
-    std::optional<Recorder> recorder;
-    std::vector<fs::path> extraDirs;
 
-    void script(const std::string& keys) {
-        std::string error;
-        auto steps = platform::parseKeyScript(keys, error);
-        ASSERT_TRUE(steps) << keys << ": " << error;
-        recorder.emplace(pc, *steps, true);
-        pc.machine.setIdleAgent(&*recorder);
-    }
+    void script(const std::string& keys) { ToolkitBench::script(keys, true); }
     // The screen while the script's step i waited.
     const Screen& shown(std::size_t i) const { return recorder->screens.at(i); }
-    Screen screen() const { return Screen(pc.machine.raw() + kTextBase, pc.machine.raw() + kTextBase + kTwoPages); }
 
     // The host file of a DOS name in the folder, whatever its case.
     std::optional<fs::path> hostFile(const std::string& dosName, const fs::path& in = {}) const {

@@ -60,63 +60,29 @@ private:
 // A headless EGA machine with the four-plane records, the colour scheme,
 // the mouse driver and drive C: on a fresh folder; with ramDisk the RAM
 // disk follows as the last drive.
-struct Bench {
+struct Bench : ToolkitBench {
     explicit Bench(bool ramDisk = false, bool mono = false)
-        : pc{platform::PcConfig{.adapter = platform::AdapterKind::Ega, .mouse = true}},
-          dir(freshFolder("manage")),
-          rt(pc, config(dir, ramDisk)),
-          tk(rt, planes) {
-        planes.dimension(4, 351);
+        : ToolkitBench("manage", MeasurementProfile(), true, ramDisk) {
         planes.Device.AdapterType = 3;
         planes.Device.MonochromeFlag = mono ? 1 : 0;
         planes.CurrentDrive = "C";
         planes.RamDiskDrive = std::string(1, rt.dos.lastDriveLetter());
         int16_t keep = 0;
         ApplyColourScheme(tk, keep);
-        int16_t status = 0;
-        machine::ResetMouse(tk.Low, status);
-        tk.Mouse.MouseDriverStatus = status;
-        tk.Mouse.MouseAvailable = status == -1 ? 1 : 0;
-    }
-    ~Bench() {
-        pc.machine.setIdleAgent(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        for (const fs::path& d : extraDirs) fs::remove_all(d, ec);
-    }
-    Bench(const Bench&) = delete;
-    Bench& operator=(const Bench&) = delete;
-
-    static platform::RuntimeConfig config(const fs::path& d, bool ramDisk) {
-        platform::RuntimeConfig cfg = configFor(d);
-        cfg.ramDisk = ramDisk;
-        return cfg;
+        resetMouse();
     }
 
-    platform::Pc pc;
-    fs::path dir;
-    platform::Runtime rt;
-    PlaneRecords planes;
-    ToolkitState tk;
-    std::optional<Recorder> recorder;
     std::optional<FirstWait> hook;
-    std::vector<fs::path> extraDirs;
 
     void script(const std::string& keys, std::function<void()> atFirstWait = nullptr) {
-        std::string error;
-        auto steps = platform::parseKeyScript(keys, error);
-        ASSERT_TRUE(steps) << keys << ": " << error;
-        recorder.emplace(pc, *steps, true);
-        if (atFirstWait) {
+        ToolkitBench::script(keys, true);
+        if (atFirstWait && recorder) {
             hook.emplace(*recorder, std::move(atFirstWait));
             pc.machine.setIdleAgent(&*hook);
-        } else {
-            pc.machine.setIdleAgent(&*recorder);
         }
     }
     const Screen& shown(std::size_t i) const { return recorder->screens.at(i); }
     std::size_t stepsLeft() const { return recorder->remaining(); }
-    Screen screen() const { return Screen(pc.machine.raw() + kTextBase, pc.machine.raw() + kTextBase + kTwoPages); }
 
     void put(const fs::path& name, const std::string& bytes = "x\r") {
         std::ofstream(dir / name, std::ios::binary) << bytes;

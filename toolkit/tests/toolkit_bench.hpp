@@ -69,20 +69,21 @@ inline std::filesystem::path freshFolder(const std::string& what) {
     return dir;
 }
 
-inline platform::RuntimeConfig configFor(const std::filesystem::path& dir) {
+inline platform::RuntimeConfig configFor(const std::filesystem::path& dir, bool ramDisk = false) {
     platform::RuntimeConfig cfg;
     cfg.dataDir = dir.string();
-    cfg.ramDisk = false;
+    cfg.ramDisk = ramDisk;
     return cfg;
 }
 
-// A headless EGA machine (mouse present) with the four-plane records.
+// A headless EGA machine (mouse present) with the four-plane records;
+// with ramDisk the RAM disk follows drive C: as the last drive.
 struct ToolkitBench {
     explicit ToolkitBench(const std::string& what, const ProgramProfile& profile = MeasurementProfile(),
-                          bool mouse = true)
+                          bool mouse = true, bool ramDisk = false)
         : pc{platform::PcConfig{.adapter = platform::AdapterKind::Ega, .mouse = mouse}},
           dir(freshFolder(what)),
-          rt(pc, configFor(dir)),
+          rt(pc, configFor(dir, ramDisk)),
           tk(rt, planes, profile) {
         planes.dimension(4, 351);
     }
@@ -90,6 +91,7 @@ struct ToolkitBench {
         pc.machine.setIdleAgent(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
+        for (const std::filesystem::path& d : extraDirs) std::filesystem::remove_all(d, ec);
     }
     ToolkitBench(const ToolkitBench&) = delete;
     ToolkitBench& operator=(const ToolkitBench&) = delete;
@@ -100,6 +102,7 @@ struct ToolkitBench {
     PlaneRecords planes;
     ToolkitState tk;
     std::optional<Recorder> recorder;
+    std::vector<std::filesystem::path> extraDirs;  // further drives' folders, removed with the bench
 
     // The driver reset of the start-up, into MouseState.
     void resetMouse() {
