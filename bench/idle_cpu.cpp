@@ -13,10 +13,10 @@
 #include <memory>
 #include <thread>
 
-#include "platform/console.hpp"
-#include "platform/headless_host.hpp"
-#include "platform/pc.hpp"
-#include "platform/window_host.hpp"
+#include "platform/basic/console.hpp"
+#include "platform/host/headless_host.hpp"
+#include "platform/devices/pc.hpp"
+#include "platform/host/window_host.hpp"
 
 using namespace platform;
 

@@ -19,10 +19,10 @@
 
 #include "measure/main_program.hpp"
 #include "measure/settings_file.hpp"
-#include "platform/headless_host.hpp"
-#include "platform/pc.hpp"
-#include "platform/runtime.hpp"
-#include "platform/window_host.hpp"
+#include "platform/host/headless_host.hpp"
+#include "platform/devices/pc.hpp"
+#include "platform/basic/runtime.hpp"
+#include "platform/host/window_host.hpp"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

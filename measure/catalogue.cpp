@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/cp437.hpp"
-#include "platform/number_text.hpp"
+#include "platform/pc/cp437.hpp"
+#include "platform/basic/number_text.hpp"
 #include "toolkit/input.hpp"
 #include "toolkit/machine/text_screen.hpp"
 #include "toolkit/selection_list.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "measure/measure_state.hpp"
-#include "platform/runtime.hpp"
+#include "platform/basic/runtime.hpp"
 
 namespace measure {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.hpp"
+#include "platform/basic/runtime.hpp"
 #include "toolkit/plane_records.hpp"
 #include "toolkit/plot_records.hpp"
 #include "toolkit/toolkit_state.hpp"

@@ -1,6 +1,6 @@
 #include "measure/menus.hpp"
 
-#include "platform/cp437.hpp"
+#include "platform/pc/cp437.hpp"
 
 namespace measure {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/cp437.hpp"
-#include "platform/number_text.hpp"
-#include "platform/runtime_error.hpp"
+#include "platform/pc/cp437.hpp"
+#include "platform/basic/number_text.hpp"
+#include "platform/basic/runtime_error.hpp"
 #include "toolkit/graph_pages.hpp"
 #include "toolkit/input.hpp"
 #include "toolkit/machine/dos_routines.hpp"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/cp437.hpp"
-#include "platform/number_text.hpp"
+#include "platform/pc/cp437.hpp"
+#include "platform/basic/number_text.hpp"
 #include "toolkit/file_dialogs.hpp"
 #include "toolkit/input.hpp"
 #include "toolkit/machine/dos_routines.hpp"

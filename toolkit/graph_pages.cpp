@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "platform/number_text.hpp"
-#include "platform/runtime_error.hpp"
+#include "platform/basic/number_text.hpp"
+#include "platform/basic/runtime_error.hpp"
 #include "toolkit/machine/text_screen.hpp"
 
 namespace toolkit {

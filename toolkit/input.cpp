@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/cp437.hpp"
-#include "platform/number_text.hpp"
+#include "platform/pc/cp437.hpp"
+#include "platform/basic/number_text.hpp"
 #include "toolkit/machine/edit_line.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/machine/text_screen.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "platform/pc/cp437.hpp"
 #include "toolkit/machine/dos_routines.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/machine/text_screen.hpp"

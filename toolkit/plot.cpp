@@ -6,8 +6,8 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/cp437.hpp"
-#include "platform/number_text.hpp"
+#include "platform/pc/cp437.hpp"
+#include "platform/basic/number_text.hpp"
 #include "toolkit/graph_pages.hpp"
 #include "toolkit/input.hpp"
 #include "toolkit/machine/text_screen.hpp"

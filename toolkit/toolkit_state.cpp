@@ -1,6 +1,6 @@
 #include "toolkit/toolkit_state.hpp"
 
-#include "platform/cp437.hpp"
+#include "platform/pc/cp437.hpp"
 
 namespace toolkit {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.hpp"
+#include "platform/basic/runtime.hpp"
 #include "toolkit/machine/low_level_library.hpp"
 #include "toolkit/plane_records.hpp"
 

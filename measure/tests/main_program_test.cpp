@@ -13,7 +13,7 @@
 #include "measure/catalogue.hpp"
 #include "measure/menus.hpp"
 #include "measure/tests/session.hpp"
-#include "platform/runtime_error.hpp"
+#include "platform/basic/runtime_error.hpp"
 
 namespace measure {
 namespace {

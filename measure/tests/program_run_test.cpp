@@ -5,7 +5,7 @@
 
 #include "measure/main_program.hpp"
 #include "measure/tests/session.hpp"
-#include "platform/runner.hpp"
+#include "platform/host/runner.hpp"
 
 namespace measure {
 namespace {

@@ -20,11 +20,11 @@
 
 #include "measure/main_program.hpp"
 #include "measure/measure_state.hpp"
-#include "platform/cp437.hpp"
-#include "platform/key_script.hpp"
-#include "platform/machine.hpp"
-#include "platform/pc.hpp"
-#include "platform/runtime.hpp"
+#include "platform/pc/cp437.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/pc/machine.hpp"
+#include "platform/devices/pc.hpp"
+#include "platform/basic/runtime.hpp"
 
 namespace measure::support {
 

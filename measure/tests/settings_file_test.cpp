@@ -9,7 +9,7 @@
 
 #include "measure/catalogue.hpp"
 #include "measure/tests/session.hpp"
-#include "platform/runtime_error.hpp"
+#include "platform/basic/runtime_error.hpp"
 #include "toolkit/machine/dos_routines.hpp"
 
 namespace measure {

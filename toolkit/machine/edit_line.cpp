@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/machine.hpp"
+#include "platform/pc/machine.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/machine/text_screen.hpp"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/machine.hpp"
+#include "platform/pc/machine.hpp"
 
 namespace toolkit::machine {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/machine.hpp"
+#include "platform/pc/machine.hpp"
 
 namespace toolkit::machine {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.hpp"
+#include "platform/pc/machine.hpp"
 
 namespace toolkit::machine {
 

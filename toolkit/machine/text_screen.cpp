@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/machine.hpp"
+#include "platform/pc/machine.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 
 namespace toolkit::machine {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "platform/pc/cp437.hpp"
 #include "toolkit/graph_pages.hpp"
 #include "toolkit/machine/dos_routines.hpp"
 #include "toolkit/tests/toolkit_bench.hpp"

@@ -16,10 +16,10 @@
 
 #include <unistd.h>
 
-#include "platform/bda.hpp"
-#include "platform/png.hpp"
-#include "platform/render.hpp"
-#include "platform/runtime_error.hpp"
+#include "platform/pc/bda.hpp"
+#include "platform/host/png.hpp"
+#include "platform/host/render.hpp"
+#include "platform/basic/runtime_error.hpp"
 
 namespace toolkit {
 namespace {

@@ -17,13 +17,13 @@
 
 #include <unistd.h>
 
-#include "platform/cp437.hpp"
-#include "platform/key_script.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/pc.hpp"
-#include "platform/png.hpp"
-#include "platform/render.hpp"
-#include "platform/runtime.hpp"
+#include "platform/pc/cp437.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/devices/keyboard.hpp"
+#include "platform/devices/pc.hpp"
+#include "platform/host/png.hpp"
+#include "platform/host/render.hpp"
+#include "platform/basic/runtime.hpp"
 #include "toolkit/input.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/machine/text_screen.hpp"

@@ -17,13 +17,13 @@
 
 #include <unistd.h>
 
-#include "platform/cp437.hpp"
-#include "platform/font.hpp"
-#include "platform/key_script.hpp"
-#include "platform/png.hpp"
-#include "platform/render.hpp"
-#include "platform/runtime_error.hpp"
-#include "platform/screen_dump.hpp"
+#include "platform/pc/cp437.hpp"
+#include "platform/devices/font.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/host/png.hpp"
+#include "platform/host/render.hpp"
+#include "platform/basic/runtime_error.hpp"
+#include "platform/host/screen_dump.hpp"
 #include "toolkit/graph_pages.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/machine/text_screen.hpp"

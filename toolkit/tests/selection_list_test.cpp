@@ -20,10 +20,10 @@
 
 #include <unistd.h>
 
-#include "platform/cp437.hpp"
-#include "platform/key_script.hpp"
-#include "platform/pc.hpp"
-#include "platform/runtime.hpp"
+#include "platform/pc/cp437.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/devices/pc.hpp"
+#include "platform/basic/runtime.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/tests/toolkit_bench.hpp"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_script.hpp"
-#include "platform/pc.hpp"
-#include "platform/runtime.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/devices/pc.hpp"
+#include "platform/basic/runtime.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/toolkit_state.hpp"
 

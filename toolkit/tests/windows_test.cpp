@@ -15,11 +15,11 @@
 
 #include <unistd.h>
 
-#include "platform/bda.hpp"
-#include "platform/cp437.hpp"
-#include "platform/key_script.hpp"
-#include "platform/pc.hpp"
-#include "platform/runtime.hpp"
+#include "platform/pc/bda.hpp"
+#include "platform/pc/cp437.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/devices/pc.hpp"
+#include "platform/basic/runtime.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/machine/text_screen.hpp"
 #include "toolkit/memory_map.hpp"

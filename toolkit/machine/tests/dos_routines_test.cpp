@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.hpp"
-#include "platform/machine.hpp"
-#include "platform/pc.hpp"
+#include "platform/dos/dos.hpp"
+#include "platform/pc/machine.hpp"
+#include "platform/devices/pc.hpp"
 
 namespace toolkit::machine {
 namespace {

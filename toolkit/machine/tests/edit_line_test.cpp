@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bda.hpp"
-#include "platform/key_script.hpp"
-#include "platform/pc.hpp"
+#include "platform/pc/bda.hpp"
+#include "platform/host/key_script.hpp"
+#include "platform/devices/pc.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/machine/text_screen.hpp"
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.hpp"
-#include "platform/printers.hpp"
-#include "platform/runtime.hpp"
+#include "platform/devices/pc.hpp"
+#include "platform/devices/printers.hpp"
+#include "platform/basic/runtime.hpp"
 
 namespace toolkit::machine {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bda.hpp"
-#include "platform/pc.hpp"
+#include "platform/pc/bda.hpp"
+#include "platform/devices/pc.hpp"
 
 namespace toolkit::machine {
 namespace {

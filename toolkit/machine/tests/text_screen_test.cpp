@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bda.hpp"
-#include "platform/pc.hpp"
+#include "platform/pc/bda.hpp"
+#include "platform/devices/pc.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 
 namespace toolkit::machine {

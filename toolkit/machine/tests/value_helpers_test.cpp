@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.hpp"
-#include "platform/machine.hpp"
+#include "platform/pc/clock.hpp"
+#include "platform/pc/machine.hpp"
 
 namespace toolkit::machine {
 namespace {

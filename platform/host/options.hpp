@@ -1,0 +1,41 @@
+// Command-line options, one parser for all three programs.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/devices/video.hpp"
+
+namespace CLI {
+class App;
+}
+
+namespace platform {
+
+struct ProgramOptions {
+    enum class Display { Window, Headless };
+    Display display = Display::Window;
+    bool scriptedClock = false;  // default: real in the window, scripted headless
+    AdapterKind adapter = AdapterKind::Ega;
+    std::string dataDir;               // drive C:
+    std::vector<std::string> drives;   // "X=DIR", further drives
+    std::string keys;                  // a key script given inline
+    std::string scriptFile;            // a key script in a file
+    std::string screenDump;            // text screen (UTF-8) when the run ends
+    std::string screenshot;            // PNG when the run ends
+    bool mouse = true;
+    std::vector<std::string> lpt;      // "N=FILE" or "N=|command"
+    std::vector<std::string> com;      // "N=PATH": COMn on a host tty
+    std::vector<std::string> notReady; // drive letters that do not answer (tests)
+};
+
+// Parses argv. Returns an exit code when the program should stop at once
+// (--help: 0, a bad option: 2; the message is printed), else nothing.
+// extra adds the options of a later layer to the same parser.
+std::optional<int> parseProgramOptions(int argc, const char* const* argv, const std::string& program,
+                                       ProgramOptions& out,
+                                       const std::function<void(CLI::App&)>& extra = {});
+
+}  // namespace platform
