@@ -51,7 +51,7 @@ public:
         if (Clock::now() - waitingAt_ >= std::chrono::duration<double>(idle_)) {
             cpuUsed_ = cpuSeconds() - cpuAt_;
             wall_ = std::chrono::duration<double>(Clock::now() - waitingAt_).count();
-            throw platform::MachineHalt{0};
+            throw platform::MachineHalt::scriptDone();
         }
         return false;
     }

@@ -1,9 +1,13 @@
 #include "platform/basic/files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <exception>
 #include <fstream>
 #include <iterator>
 
@@ -30,12 +34,40 @@ constexpr int kAccess = 75;
 constexpr int kPathNotFound = 76;
 constexpr int kDeviceIo = 57;
 
+// Opens a new file in dir under a name DOS does not see, with the mode a
+// new file gets (0666 less the umask). Returns the descriptor, or -1 with
+// errno set.
+int createBeside(const fs::path& dir, fs::path& made) {
+    static std::atomic<uint64_t> counter{0};
+    constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // splitmix64 of the time, the process and a counter
+        uint64_t x = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                     (uint64_t(::getpid()) << 40) + (++counter) * 0x9E3779B97F4A7C15ull;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        x ^= x >> 31;
+        std::string name = ".zav-write-";
+        for (int i = 0; i < 8; ++i, x /= 36) name.push_back(kChars[x % 36]);
+        made = dir / name;
+        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// After a rename: the folder's entry on the disk too (best effort).
+void syncFolder(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
-RuntimeFiles::~RuntimeFiles() {
-    // A run that ends with files open keeps what was written whole.
-    for (auto& [n, f] : files_) finish(f, !f.failed);
-}
+RuntimeFiles::~RuntimeFiles() { discardAll(); }
 
 int RuntimeFiles::errorFor(int dosCode, const ResolvedPath& rp) const {
     switch (dosCode) {
@@ -89,11 +121,12 @@ void RuntimeFiles::open(std::string_view path, FileMode mode, int number) {
         return;
     }
     if (rp.exists && ::access(rp.host.c_str(), W_OK) != 0) throw RuntimeError(kAccess);
-    // Written beside the old file under a name DOS does not see.
-    std::string tmpl = (rp.host.parent_path() / ".zav-write-XXXXXX").string();
-    const int fd = ::mkstemp(tmpl.data());
+    // Written beside the old file under a name DOS does not see; a file
+    // that replaces another keeps that one's permissions.
+    const int fd = createBeside(rp.host.parent_path(), f.temp);
     if (fd < 0) throw RuntimeError(errno == ENOSPC ? kDiskFull : kAccess);
-    f.temp = tmpl;
+    struct stat replaced {};
+    if (rp.exists && ::stat(rp.host.c_str(), &replaced) == 0) ::fchmod(fd, replaced.st_mode & 07777);
     f.f = ::fdopen(fd, "wb");
     if (!f.f) {
         ::close(fd);
@@ -123,18 +156,21 @@ RuntimeFiles::OpenFile& RuntimeFiles::get(int number, bool forInput) {
     return it->second;
 }
 
-void RuntimeFiles::finish(OpenFile& f, bool commit) {
+bool RuntimeFiles::finish(OpenFile& f, bool commit) {
+    if (!f.f) return true;
+    bool written = std::fflush(f.f) == 0 && ::fsync(::fileno(f.f)) == 0;
+    written = std::fclose(f.f) == 0 && written;
+    f.f = nullptr;
     std::error_code ec;
-    if (f.f) {
-        const bool flushed = std::fflush(f.f) == 0 && ::fsync(::fileno(f.f)) == 0;
-        std::fclose(f.f);
-        f.f = nullptr;
-        if (commit && flushed && !f.failed) {
-            fs::rename(f.temp, f.target, ec);
-            if (!ec) return;
+    if (commit && written && !f.failed) {
+        fs::rename(f.temp, f.target, ec);
+        if (!ec) {
+            syncFolder(f.target.parent_path());
+            return true;
         }
-        fs::remove(f.temp, ec);
     }
+    fs::remove(f.temp, ec);
+    return false;
 }
 
 void RuntimeFiles::close(int number) {
@@ -143,15 +179,32 @@ void RuntimeFiles::close(int number) {
     OpenFile f = std::move(it->second);
     files_.erase(it);
     if (!f.f) return;
-    const bool failed = f.failed;
-    finish(f, !failed);
-    if (failed) return;
-    if (fs::exists(f.temp)) throw RuntimeError(kDiskFull);  // could not take the old file's place
+    // A close on the way out of a failure (a guard that closes while an
+    // exception unwinds) comes before the file was written whole.
+    const bool whole = !f.failed && std::uncaught_exceptions() == 0;
+    if (!finish(f, whole) && whole) throw RuntimeError(kDiskFull);  // the old file stays
 }
 
 void RuntimeFiles::closeAll(bool afterError) {
-    // The error trap keeps every old file: what it closes was not written whole.
-    for (auto& [n, f] : files_) finish(f, !afterError && !f.failed);
+    if (afterError) {
+        discardAll();
+        return;
+    }
+    std::vector<int> numbers;
+    for (const auto& [n, f] : files_) numbers.push_back(n);
+    bool allTookTheirPlace = true;
+    for (int n : numbers) {
+        try {
+            close(n);
+        } catch (const RuntimeError&) {
+            allTookTheirPlace = false;  // the others are closed all the same
+        }
+    }
+    if (!allTookTheirPlace) throw RuntimeError(kDiskFull);
+}
+
+void RuntimeFiles::discardAll() {
+    for (auto& [n, f] : files_) finish(f, false);
     files_.clear();
 }
 

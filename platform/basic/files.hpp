@@ -2,9 +2,12 @@
 // item writing and reading, EOF, CLOSE, KILL and the directory listing.
 //
 // A file opened for output is written beside the old one and takes its
-// place only when it is closed whole, so a full disk or a crash never
-// cuts a user's file short; a file whose writing failed is thrown away
-// when the error trap closes it, and the old file stays.
+// place only when the program closes it whole, so a full disk or a crash
+// never cuts a user's file short: a file whose writing failed, one the
+// error trap closes, one closed while an exception unwinds and one still
+// open when the run time goes are thrown away, and the old file stays. A
+// file that takes another's place keeps that one's permissions; a new
+// file gets those of a new file (0666 less the umask).
 #pragma once
 
 #include <cstdint>
@@ -38,11 +41,18 @@ public:
     // 71 not ready, 70 write-protected, 75 access.
     void open(std::string_view path, FileMode mode, int number);
     bool isOpen(int number) const { return files_.count(number) != 0; }
-    // CLOSE #number: an output file replaces the old one now.
+    // CLOSE #number: an output file replaces the old one now. When it
+    // cannot (its bytes did not reach the disk, the rename failed): error
+    // 61, the old file stays and the new bytes are thrown away. Called
+    // while an exception unwinds, it throws the file away.
     void close(int number);
-    // CLOSE: all files. The error trap's close (afterError) throws away
-    // what was being written, so each old file stays as it was.
+    // CLOSE: all files, each as close does (error 61 after closing all
+    // when one could not take its place). The error trap's close
+    // (afterError) is discardAll.
     void closeAll(bool afterError = false);
+    // Throws away what every output file wrote; each old file stays as it
+    // was. The end of the run does this too.
+    void discardAll();
 
     // Writing: the bytes as they are (PRINT # of a text, the line ends
     // the formats give).
@@ -93,7 +103,9 @@ private:
     DeviceWriter deviceWriter_;
 
     OpenFile& get(int number, bool forInput);
-    void finish(OpenFile& f, bool commit);
+    // Closes the host file; with commit, puts it in the target's place.
+    // True when it took its place (or there was nothing to commit).
+    bool finish(OpenFile& f, bool commit);
     int peekByte(OpenFile& f) const;
     void consumeItemEnd(OpenFile& f);
     ResolvedPath resolveOrThrow(std::string_view path, bool writing);

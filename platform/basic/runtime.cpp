@@ -60,7 +60,9 @@ Runtime::Runtime(Pc& pcRef, const RuntimeConfig& cfg)
 }
 
 Runtime::~Runtime() {
-    files.closeAll();
+    // Only the program's own CLOSE puts a file in place: what is still
+    // being written when the run ends was not written whole.
+    files.discardAll();
     printers.endAllJobs();
 }
 

@@ -527,7 +527,7 @@ const Font& consoleFont(int height) {
     try {
         f = std::make_unique<Font>(loadConsoleFont(height));
     } catch (const FontError& e) {
-        std::cerr << "zavolek: " << e.what() << " (the console fonts come with the package console-setup-linux;"
+        std::cerr << e.what() << " (the console fonts come with the package console-setup-linux;"
                   << " ZAV_FONT_DIR names another folder); the screen shows only line and block characters\n";
         f = std::make_unique<Font>(builtinFont(height));
     }

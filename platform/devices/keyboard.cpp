@@ -116,8 +116,8 @@ void Keyboard::install() {
     m_.setRaw16(bda::kKeyBufStart, bda::kRingStart);
     m_.setRaw16(bda::kKeyBufEnd, bda::kRingEnd);
     m_.setRaw8(bda::kShiftFlags, 0);
-    m_.setVector(0x09, m_.registerHandler([this](Machine&, Regs& r) { int09(r); }));
-    m_.setVector(0x16, m_.registerHandler([this](Machine&, Regs& r) { int16(r); }));
+    int09Hook_ = m_.hookVector(0x09, [this](Machine&, Regs& r) { int09(r); });
+    int16Hook_ = m_.hookVector(0x16, [this](Machine&, Regs& r) { int16(r); });
 }
 
 bool Keyboard::ringEmpty() const { return m_.raw16(bda::kKeyHead) == m_.raw16(bda::kKeyTail); }

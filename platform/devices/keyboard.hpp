@@ -39,6 +39,8 @@ public:
 private:
     Machine& m_;
     std::deque<uint16_t> pending_;
+    // Last: the vectors go back before the state the handlers use.
+    VectorHook int09Hook_, int16Hook_;
     bool ringPush(uint16_t word);
     std::optional<uint16_t> ringPeek() const;
     void ringPop();

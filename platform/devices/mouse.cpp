@@ -8,8 +8,9 @@ namespace platform {
 
 void MouseDriver::install(bool present) {
     present_ = present;
+    int33Hook_.reset();
     if (present) {
-        m_.setVector(0x33, m_.registerHandler([this](Machine&, Regs& r) { int33(r); }));
+        int33Hook_ = m_.hookVector(0x33, [this](Machine&, Regs& r) { int33(r); });
         reset();
     } else {
         m_.setVector(0x33, FarPtr{0, 0});

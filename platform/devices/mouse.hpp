@@ -59,6 +59,7 @@ private:
     bool drawn_ = false;
     uint32_t drawnAt_ = 0;
     uint16_t savedWord_ = 0, drawnWord_ = 0;
+    VectorHook int33Hook_;  // last: the vector goes back before the state INT 33h uses
 
     void reset();
     void clampPosition();

@@ -18,6 +18,9 @@ struct PcConfig {
     AdapterKind adapter = AdapterKind::Ega;
     bool mouse = true;
     bool scriptedClock = true;
+    // The serial ports: COM1..COMn (0-4), all of one UART model.
+    int serialPorts = 4;
+    Uart::Model uartModel = Uart::Model::Ns16550A;
 };
 
 class Pc {
@@ -34,8 +37,13 @@ public:
     MouseDriver mouse;
     Speaker speaker;
 
-    // COM1..COM4 (3F8h IRQ 4, 2F8h IRQ 3, 3E8h IRQ 4, 2E8h IRQ 3).
-    Uart& com(int n) { return *com_.at(size_t(n - 1)); }
+    // COM1..COM4 (3F8h IRQ 4, 2F8h IRQ 3, 3E8h IRQ 4, 2E8h IRQ 3), as many
+    // as the configuration gives; they are listed in that order in the
+    // BIOS table at 0040:0000 and counted in the equipment word.
+    // std::out_of_range for a port the machine does not have.
+    Uart& com(int n);
+    bool hasCom(int n) const { return n >= 1 && n <= 4 && com_[size_t(n - 1)]; }
+    int comCount() const;
 
     const PcConfig& config() const { return config_; }
     // The scripted clock, or nullptr on a real clock.

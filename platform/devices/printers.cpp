@@ -71,7 +71,7 @@ void Printers::install() {
         if (ports_[std::size_t(p - 1)].sink.empty() && !printFolder_.empty())
             ports_[std::size_t(p - 1)].sink = (fs::path(printFolder_) / ("lpt" + std::to_string(p) + ".prn")).string();
     }
-    m_.setVector(0x17, m_.registerHandler([this](Machine&, Regs& r) { int17(r); }));
+    int17Hook_ = m_.hookVector(0x17, [this](Machine&, Regs& r) { int17(r); });
 }
 
 uint8_t Printers::status(int port) const {

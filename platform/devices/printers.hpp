@@ -78,6 +78,7 @@ private:
     Machine& m_;
     std::string printFolder_;
     std::array<Port, 3> ports_{};
+    VectorHook int17Hook_;  // last: the vector goes back before the ports go
     static bool valid(int port) { return port >= 1 && port <= 3; }
     void deliver(Port& p, std::string_view bytes);
 };

@@ -20,10 +20,11 @@ Uart::~Uart() {
     if (rxEvent_) m_.cancel(rxEvent_);
     if (timeoutEvent_) m_.cancel(timeoutEvent_);
     if (installed_) m_.unregisterPorts(base_, uint16_t(base_ + 7));
+    m_.pic().setLevel(irq_, false, this);
 }
 
 void Uart::install() {
-    m_.registerPorts(base_, uint16_t(base_ + 7), this);
+    m_.registerPorts(base_, uint16_t(base_ + 7), this, PortCost::Device);
     installed_ = true;
 }
 
@@ -218,7 +219,9 @@ uint8_t Uart::iirValue() const {
     return fifoBits | 0x01;
 }
 
-void Uart::updateIrq() { m_.pic().setLevel(irq_, interruptPending() && (mcr_ & 0x08)); }
+// The UARTs on one IRQ drive its input together: it is high while any of
+// them requests with OUT2 set.
+void Uart::updateIrq() { m_.pic().setLevel(irq_, interruptPending() && (mcr_ & 0x08), this); }
 
 void Uart::notifySettings() {
     const LineSettings s = lineSettings();

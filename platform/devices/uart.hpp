@@ -69,7 +69,8 @@ public:
     Uart(const Uart&) = delete;
     Uart& operator=(const Uart&) = delete;
 
-    // Claims base..base+7 on the port bus.
+    // Claims base..base+7 on the port bus; each access costs machine time
+    // (PortCost::Device).
     void install();
 
     uint16_t base() const { return base_; }

@@ -18,6 +18,25 @@ constexpr std::array<AdapterProfile, 6> kProfiles = {{
     {AdapterKind::Vga, "vga", false, true, true, 0x09, 0x08, 8, 400, 8, 16},
 }};
 
+// The palette registers and the overscan register as the BIOS loads them
+// with every mode set: the 16 colours of the 350-line and VGA modes, the
+// CGA colours in the 200-line planar modes, the intensities of the
+// monochrome modes; the overscan black.
+std::array<uint8_t, 17> biosPalette(uint8_t mode, bool monochrome) {
+    std::array<uint8_t, 17> p{};
+    if (mode == 0x0D || mode == 0x0E) {
+        for (int i = 0; i < 16; ++i) p[std::size_t(i)] = uint8_t(i < 8 ? i : 0x10 + (i - 8));
+    } else if (mode == 0x0F) {
+        p = {0x00, 0x08, 0x00, 0x00, 0x18, 0x18, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00};
+    } else if (monochrome) {
+        for (int i = 1; i < 16; ++i) p[std::size_t(i)] = uint8_t(i < 8 ? 0x08 : i == 8 ? 0x10 : 0x18);
+    } else {
+        for (int i = 0; i < 16; ++i) p[std::size_t(i)] = uint8_t(i < 8 ? i : i + 0x30);
+        p[6] = 0x14;
+    }
+    return p;
+}
+
 }  // namespace
 
 const AdapterProfile& adapterProfile(AdapterKind k) {
@@ -51,7 +70,7 @@ void VideoAdapter::install() {
     }
     if (profile_.egaBios) m_.registerPorts(0x3C0, 0x3CF, this);
     m_.setRaw16(bda::kCrtcBase, crtcBase());
-    m_.setVector(0x10, m_.registerHandler([this](Machine&, Regs& r) { int10(r); }));
+    int10Hook_ = m_.hookVector(0x10, [this](Machine&, Regs& r) { int10(r); });
     setMode(profile_.monochrome ? 7 : 3, true);
 }
 
@@ -286,15 +305,7 @@ void VideoAdapter::setGraphicsMode(uint8_t md, bool clear) {
     cgaColourSelect_ = md == 6 ? 0x0F : 0x30;
     sequencer_[2] = 0x0F;
     graphicsCtl_ = {0, 0, 0, 0, 0, 0, 0, 0x0F, 0xFF};
-    const bool twoHundred = md == 0x0D || md == 0x0E;
-    for (int i = 0; i < 16; ++i) {
-        if (twoHundred) {
-            palette_[std::size_t(i)] = uint8_t(i < 8 ? i : 0x10 + (i - 8));
-        } else {
-            palette_[std::size_t(i)] = uint8_t(i < 8 ? i : i + 0x30);
-        }
-    }
-    if (!twoHundred) palette_[6] = 0x14;
+    palette_ = biosPalette(md, profile_.monochrome);
     const bool isPlanar = md >= 0x0D && md <= 0x12;
     m_.mapWindow(0xA0000, 0xAFFFF, isPlanar ? this : nullptr);
     planarMapped_ = isPlanar;
@@ -390,6 +401,9 @@ void VideoAdapter::setMode(uint8_t modeByte, bool clear) {
     m_.setRaw8(bda::kEgaMisc, profile_.egaBios ? 0x60 : 0);
     m_.setRaw8(bda::kEgaSwitches, profile_.egaSwitches);
     blink_ = true;
+    // A text mode too gets the default palette: a background colour that
+    // a graphics mode left in register 0 does not stay.
+    palette_ = biosPalette(md, profile_.monochrome);
     crtc_[0x0C] = crtc_[0x0D] = 0;
     // The BIOS default cursor: two lines at the bottom of the cell
     // (given in 8-line terms on colour cards, which the EGA BIOS scales).

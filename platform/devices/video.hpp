@@ -130,6 +130,7 @@ private:
     uint8_t herculesConfig_ = 0;
     uint8_t herculesMode_ = 0x28;
     bool planarMapped_ = false;
+    VectorHook int10Hook_;  // last: the vector goes back before the state INT 10h uses
     void setGraphicsMode(uint8_t mode, bool clear);
     bool planar() const;
     uint32_t planarPageSize() const;

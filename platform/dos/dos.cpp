@@ -1,13 +1,18 @@
 #include "platform/dos/dos.hpp"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
+#include <string_view>
 
 #include "platform/pc/cp437.hpp"
 
@@ -194,14 +199,54 @@ void Dos::addDrive(const DriveConfig& cfg) {
     if (d == 2 || current_ == 0) current_ = d;
 }
 
+namespace {
+
+constexpr std::string_view kRamDiskPrefix = "zav-ramdisk-";
+
+// The process a RAM-disk folder's name ("zav-ramdisk-PID-XXXXXX") names, or
+// 0 when the name is not one of ours.
+pid_t ramDiskProcess(const std::string& name) {
+    if (name.rfind(kRamDiskPrefix, 0) != 0) return 0;
+    std::size_t i = kRamDiskPrefix.size();
+    long long pid = 0;
+    const std::size_t first = i;
+    while (i < name.size() && i - first < 10 && name[i] >= '0' && name[i] <= '9') pid = pid * 10 + (name[i++] - '0');
+    if (i == first || i >= name.size() || name[i] != '-' || name.size() - i - 1 != 6) return 0;
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? pid_t(pid) : 0;
+}
+
+}  // namespace
+
+fs::path Dos::ramDiskBase() {
+    std::error_code ec;
+    fs::path base = "/dev/shm";
+    if (!fs::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0) base = fs::temp_directory_path(ec);
+    return base;
+}
+
+int Dos::removeStaleRamDisks(const fs::path& base) {
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t pid = ramDiskProcess(it->path().filename().string());
+        if (pid <= 0 || pid == ::getpid()) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+        std::error_code removeError;
+        fs::remove_all(it->path(), removeError);
+        if (!removeError) ++removed;
+    }
+    return removed;
+}
+
 char Dos::addRamDisk() {
     int d = 2;
     while (d < 26 && drives_[std::size_t(d)]) ++d;
     if (d >= 26) return 0;
-    std::error_code ec;
-    fs::path base = "/dev/shm";
-    if (!fs::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0) base = fs::temp_directory_path(ec);
-    std::string tmpl = (base / "zav-ramdisk-XXXXXX").string();
+    const fs::path base = ramDiskBase();
+    removeStaleRamDisks(base);
+    std::string tmpl = (base / (std::string(kRamDiskPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!::mkdtemp(tmpl.data())) return 0;
     ramDiskRoot_ = tmpl;
     DriveConfig cfg;
@@ -422,8 +467,8 @@ std::vector<Dos::Entry> Dos::list(const ResolvedPath& search, uint8_t attributes
 void Dos::install() {
     // The run time's own critical-error handler: fail the call; the run
     // time turns the failure into its run-time error.
-    m_.setVector(0x24, m_.registerHandler([](Machine&, Regs& r) { r.setAl(3); }));
-    m_.setVector(0x21, m_.registerHandler([this](Machine&, Regs& r) { int21(r); }));
+    int24Hook_ = m_.hookVector(0x24, [](Machine&, Regs& r) { r.setAl(3); });
+    int21Hook_ = m_.hookVector(0x21, [this](Machine&, Regs& r) { int21(r); });
     m_.setRaw8(inDosAddress(), 0);
 }
 

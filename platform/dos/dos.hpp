@@ -76,8 +76,17 @@ public:
     // further drives in letter order, then the RAM disk as the last one.
     void addDrive(const DriveConfig& cfg);
     // A RAM disk in memory-backed temporary space, empty, removed when the
-    // DOS goes away. Returns its letter.
+    // DOS goes away. Returns its letter. Its folder, in ramDiskBase(), is
+    // named after the process; those that ended processes left behind
+    // are removed first.
     char addRamDisk();
+    // Where RAM disks are made: /dev/shm when it can be written, else the
+    // temporary folder.
+    static std::filesystem::path ramDiskBase();
+    // Removes the RAM-disk folders in base that this user's processes left
+    // when they ended without removing them: only folders of our naming,
+    // of this user, whose process no longer exists. Returns how many.
+    static int removeStaleRamDisks(const std::filesystem::path& base);
     void install();  // INT 21h, the run time's INT 24h, the DOS data area
 
     void int21(Regs& r);
@@ -147,6 +156,9 @@ private:
     };
     std::map<uint32_t, Search> searches_;  // by DTA address
     uint32_t searchSerial_ = 1;
+    // INT 24h (the run time's handler) and INT 21h; they give the vectors
+    // back when the DOS goes.
+    VectorHook int24Hook_, int21Hook_;
 
     std::string readString(uint16_t seg, uint16_t off, std::size_t max = 128) const;
     void fail(Regs& r, int code);

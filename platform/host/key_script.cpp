@@ -113,7 +113,9 @@ std::optional<std::vector<ScriptStep>> parseKeyScript(std::string_view text, std
             s.kind = word == "dump" ? ScriptStep::Kind::Dump : ScriptStep::Kind::Shot;
             s.file = std::string(arg);
         } else if (arg.empty() && keyWordForName(word) != 0) {
-            s.kind = word.substr(0, 4) == "Alt+" ? ScriptStep::Kind::AltKey : ScriptStep::Kind::Key;
+            s.kind = word.substr(0, 4) == "Alt+"    ? ScriptStep::Kind::AltKey
+                     : word.substr(0, 5) == "Ctrl+" ? ScriptStep::Kind::CtrlKey
+                                                    : ScriptStep::Kind::Key;
             s.keyWord = keyWordForName(word);
         } else {
             return bad("unknown key");
@@ -126,7 +128,8 @@ std::optional<std::vector<ScriptStep>> parseKeyScript(std::string_view text, std
 ScriptPlayer::ScriptPlayer(Pc& pc, std::vector<ScriptStep> steps, Writer dump, Writer shot)
     : pc_(pc), steps_(std::move(steps)), dump_(std::move(dump)), shot_(std::move(shot)) {}
 
-std::optional<uint64_t> ScriptPlayer::nextDeadline(const Machine&) const {
+std::optional<uint64_t> ScriptPlayer::nextDeadline(const Machine& m) const {
+    if (keyAfterShift_) return m.nowUs();
     std::optional<uint64_t> d;
     if (holding()) d = releaseAt_;
     if (waiting_ && (!d || waitUntil_ < *d)) d = waitUntil_;
@@ -135,12 +138,20 @@ std::optional<uint64_t> ScriptPlayer::nextDeadline(const Machine&) const {
 
 bool ScriptPlayer::onIdle(Machine& m, PollKind kind) {
     const uint64_t now = m.nowUs();
+    if (keyAfterShift_) {
+        // The program has had its look at the shift flags since the shift
+        // key went down: now the key.
+        pc_.keyboard.press(*keyAfterShift_);
+        keyAfterShift_.reset();
+        releaseAt_ = now + 2 * kTickUs;
+        return true;
+    }
     if (holding()) {
         if (now < releaseAt_) return false;
         if (heldButton_ >= 0) pc_.mouse.hostButton(heldButton_, false);
-        if (heldAlt_) pc_.keyboard.setShiftKey(shift::kAlt, false);
+        if (heldShift_ != 0) pc_.keyboard.setShiftKey(heldShift_, false);
         heldButton_ = -1;
-        heldAlt_ = false;
+        heldShift_ = 0;
         return true;
     }
     if (waiting_) {
@@ -154,19 +165,22 @@ bool ScriptPlayer::onIdle(Machine& m, PollKind kind) {
         switch (s.kind) {
         case ScriptStep::Kind::Key:
         case ScriptStep::Kind::AltKey:
+        case ScriptStep::Kind::CtrlKey:
             // The next key only when the program has taken the last one.
             if (!pc_.keyboard.ringEmpty() || pc_.keyboard.pendingKeys()) return false;
-            if (s.kind == ScriptStep::Kind::AltKey) {
-                pc_.keyboard.setShiftKey(shift::kAlt, true);
-                heldAlt_ = true;
-                releaseAt_ = now + 2 * kTickUs;
+            if (s.kind == ScriptStep::Kind::Key) {
+                pc_.keyboard.press(s.keyWord);
+            } else {
+                // First the shift key alone; the key follows at the next wait.
+                heldShift_ = s.kind == ScriptStep::Kind::AltKey ? shift::kAlt : shift::kCtrl;
+                pc_.keyboard.setShiftKey(heldShift_, true);
+                keyAfterShift_ = s.keyWord;
             }
-            pc_.keyboard.press(s.keyWord);
             ++next_;
             return true;
         case ScriptStep::Kind::AltTap:
             pc_.keyboard.setShiftKey(shift::kAlt, true);
-            heldAlt_ = true;
+            heldShift_ = shift::kAlt;
             releaseAt_ = now + 2 * kTickUs;
             ++next_;
             return true;

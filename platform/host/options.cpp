@@ -1,13 +1,37 @@
 #include "platform/host/options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <iostream>
+
+#include "platform/host/user_folders.hpp"
 
 namespace platform {
 
-std::optional<int> parseProgramOptions(int argc, const char* const* argv, const std::string& program,
+namespace {
+
+std::string helpFooter() {
+    return "Key scripts (--keys, --script): see \"Key scripts\" in README.md.\n"
+           "A headless run on the real clock (--display headless --clock real) runs until it is\n"
+           "ended (Ctrl+C, SIGTERM); on the scripted clock it ends when its script is used up.\n"
+           "\n"
+           "Exit codes:\n"
+           "  0      the program ended, or a scripted headless run used up its script\n"
+           "  1      a drive folder or the window cannot be set up, or the screen dump or\n"
+           "         screenshot cannot be written\n"
+           "  2      bad options or key script, or no display for the window\n"
+           "  3      a scripted run went on for a day of machine time without reading a key\n"
+           "  70     internal failure\n"
+           "  128+N  ended by signal N (130: Ctrl+C, 143: SIGTERM)\n";
+}
+
+}  // namespace
+
+std::optional<int> parseProgramOptions(int argc, const char* const* argv, const ProgramIdentity& program,
                                        ProgramOptions& out, const std::function<void(CLI::App&)>& extra) {
-    CLI::App app{program + ": measured-value acquisition on the lab PC", program};
+    CLI::App app{program.name + ": " + program.description, program.name};
+    app.footer(helpFooter());
+    app.set_version_flag("--version", program.name + " " + program.version);
     std::string display = "window";
     std::string clock;
     std::string adapter = "ega";
@@ -19,7 +43,9 @@ std::optional<int> parseProgramOptions(int argc, const char* const* argv, const 
     app.add_option("--adapter", adapter, "display adapter: cga, mda, hercules, ega, ega-mono, vga")
         ->check(CLI::IsMember({"cga", "mda", "hercules", "ega", "ega-mono", "vga"}))
         ->default_str("ega");
-    app.add_option("--data", out.dataDir, "folder of drive C:");
+    app.add_option("--data", out.dataDir, "folder of drive C:")
+        ->type_name("DIR")
+        ->default_str(defaultDataFolder(program.folder));
     app.add_option("--drive", out.drives, "a further drive X=DIR (letters in order after C:)")
         ->check([](const std::string& v) -> std::string {
             if (v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0])))
@@ -40,14 +66,19 @@ std::optional<int> parseProgramOptions(int argc, const char* const* argv, const 
             if (v.size() < 3 || v[1] != '=' || v[0] < '1' || v[0] > '4') return "expected N=PATH, N 1..4";
             return "";
         });
-    app.add_option("--not-ready", out.notReady, "a drive letter that exists but is not ready");
+    app.add_option("--not-ready", out.notReady, "drive X: exists but is not ready")
+        ->type_name("X")
+        ->check([](const std::string& v) -> std::string {
+            if (v.size() != 1 || !std::isalpha(static_cast<unsigned char>(v[0]))) return "expected a drive letter A-Z";
+            return "";
+        });
     bool noMouse = false;
     app.add_flag("--no-mouse", noMouse, "run without a mouse driver");
     if (extra) extra(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e, std::cout, std::cerr) == 0 ? 0 : 2;
+        return app.exit(e, std::cout, std::cerr) == 0 ? exit_code::kNormal : exit_code::kBadUsage;
     }
     out.display = display == "headless" ? ProgramOptions::Display::Headless : ProgramOptions::Display::Window;
     out.scriptedClock = clock.empty() ? out.display == ProgramOptions::Display::Headless : clock == "scripted";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/devices/video.hpp"
+#include "platform/host/program_identity.hpp"
 
 namespace CLI {
 class App;
@@ -19,7 +20,7 @@ struct ProgramOptions {
     Display display = Display::Window;
     bool scriptedClock = false;  // default: real in the window, scripted headless
     AdapterKind adapter = AdapterKind::Ega;
-    std::string dataDir;               // drive C:
+    std::string dataDir;               // drive C: (empty: the user's default data folder)
     std::vector<std::string> drives;   // "X=DIR", further drives
     std::string keys;                  // a key script given inline
     std::string scriptFile;            // a key script in a file
@@ -28,13 +29,21 @@ struct ProgramOptions {
     bool mouse = true;
     std::vector<std::string> lpt;      // "N=FILE" or "N=|command"
     std::vector<std::string> com;      // "N=PATH": COMn on a host tty
-    std::vector<std::string> notReady; // drive letters that do not answer (tests)
+    std::vector<std::string> notReady; // drive letters (one each) that do not answer (tests)
 };
 
+// Exit codes of a run.
+namespace exit_code {
+constexpr int kNormal = 0;          // the program ended; a scripted headless run used up its script
+constexpr int kCannotSetUp = 1;     // a drive folder, the window or an end-of-run file
+constexpr int kBadUsage = 2;        // bad options or key script, or no display for the window
+constexpr int kInternal = 70;       // something failed that nothing was there to handle
+}  // namespace exit_code
+
 // Parses argv. Returns an exit code when the program should stop at once
-// (--help: 0, a bad option: 2; the message is printed), else nothing.
-// extra adds the options of a later layer to the same parser.
-std::optional<int> parseProgramOptions(int argc, const char* const* argv, const std::string& program,
+// (--help and --version: 0, a bad option: 2; the message is printed), else
+// nothing. extra adds the options of a later layer to the same parser.
+std::optional<int> parseProgramOptions(int argc, const char* const* argv, const ProgramIdentity& program,
                                        ProgramOptions& out,
                                        const std::function<void(CLI::App&)>& extra = {});
 

@@ -32,7 +32,7 @@ bool writePng(const std::string& path, const Frame& frame, std::string* error) {
     const std::string tmp = path + ".tmp";
     errno = 0;
     FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return fail(error, "cannot write " + tmp + ": " + std::strerror(errno));
+    if (!f) return fail(error, "cannot write " + path + ": " + std::strerror(errno));
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -53,12 +53,12 @@ bool writePng(const std::string& path, const Frame& frame, std::string* error) {
     if (std::fclose(f) != 0 && why.empty()) why = std::strerror(errno);
     if (!why.empty()) {
         std::remove(tmp.c_str());
-        return fail(error, "cannot write " + tmp + ": " + why);
+        return fail(error, "cannot write " + path + ": " + why);
     }
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         std::remove(tmp.c_str());
-        return fail(error, "cannot rename " + tmp + " to " + path + ": " + std::strerror(err));
+        return fail(error, "cannot write " + path + ": " + std::strerror(err));
     }
     return true;
 }

@@ -1,5 +1,9 @@
 #include "platform/host/runner.hpp"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -11,44 +15,41 @@
 #include "platform/host/render.hpp"
 #include "platform/host/screen_dump.hpp"
 #include "platform/host/serial_backend.hpp"
+#include "platform/host/stop_signals.hpp"
 #include "platform/host/user_folders.hpp"
 #include "platform/host/window_host.hpp"
 
 namespace platform {
 
-bool writeScreenDump(Pc& pc, const std::string& path) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f << textScreenDump(pc);
-        if (!f.flush()) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+namespace {
+
+bool fail(std::string* error, const std::string& what) {
+    if (error) *error = what;
+    return false;
 }
 
-bool writeScreenshot(Pc& pc, const std::string& path) { return writePng(path, renderScreen(pc)); }
-
-int runProgram(int argc, const char* const* argv, const std::string& name, const ProgramBody& body,
-               const std::function<void(CLI::App&)>& extraOptions) {
-    ProgramOptions opts;
-    if (auto code = parseProgramOptions(argc, argv, name, opts, extraOptions)) return *code;
-
-    std::string scriptText = opts.keys;
-    if (!opts.scriptFile.empty()) {
-        std::ifstream f(opts.scriptFile, std::ios::binary);
-        if (!f) {
-            std::cerr << name << ": cannot read " << opts.scriptFile << "\n";
-            return 2;
-        }
-        scriptText.append(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+// What an exception that nothing handled says, on one line.
+std::string describeEscaped(std::exception_ptr e) {
+    std::string what;
+    try {
+        std::rethrow_exception(e);
+    } catch (const RuntimeError& r) {
+        what = "run-time error " + std::to_string(r.number()) + " (" + r.what() + ") was not trapped";
+    } catch (const std::exception& x) {
+        what = x.what();
+    } catch (...) {
+        what = "an exception of unknown type";
     }
-    std::string error;
-    auto steps = parseKeyScript(scriptText, error);
-    if (!steps) {
-        std::cerr << name << ": key script: " << error << "\n";
-        return 2;
-    }
+    for (char& c : what)
+        if (c == '\n' || c == '\r') c = ' ';
+    return what;
+}
+
+int runOnPc(const ProgramOptions& opts, const ProgramIdentity& program, std::vector<ScriptStep> steps,
+            const ProgramBody& body) {
+    const std::string& name = program.name;
+    // From here on a signal ends the run in order, RAM disk and all.
+    StopSignals signals;
 
     PcConfig cfg;
     cfg.adapter = opts.adapter;
@@ -69,8 +70,8 @@ int runProgram(int argc, const char* const* argv, const std::string& name, const
     }
 
     RuntimeConfig rc0;
-    rc0.dataDir = opts.dataDir.empty() ? defaultDataFolder() : opts.dataDir;
-    rc0.printFolder = defaultPrintFolder();
+    rc0.dataDir = opts.dataDir.empty() ? defaultDataFolder(program.folder) : opts.dataDir;
+    rc0.printFolder = defaultPrintFolder(program.folder);
     rc0.drives = opts.drives;
     for (const std::string& l : opts.notReady)
         if (!l.empty()) rc0.notReady.push_back(l[0]);
@@ -80,7 +81,7 @@ int runProgram(int argc, const char* const* argv, const std::string& name, const
         runtime = std::make_unique<Runtime>(pc, rc0);
     } catch (const std::exception& e) {
         std::cerr << name << ": " << e.what() << "\n";
-        return 1;
+        return exit_code::kCannotSetUp;
     }
 
     const bool headless = opts.display == ProgramOptions::Display::Headless;
@@ -91,45 +92,144 @@ int runProgram(int argc, const char* const* argv, const std::string& name, const
         } else {
             host = std::make_unique<WindowHost>(pc, name);
         }
+    } catch (const NoDisplayError& e) {
+        std::cerr << name << ": " << e.what() << "\n";
+        return exit_code::kBadUsage;
     } catch (const std::exception& e) {
         std::cerr << name << ": " << e.what() << "\n";
-        return 1;
+        return exit_code::kCannotSetUp;
     }
     pc.machine.setHost(host.get());
+    pc.machine.addHostSource(&signals);
 
-    auto dump = [&pc, &name](const std::string& file) {
-        if (!writeScreenDump(pc, file)) std::cerr << name << ": cannot write " << file << "\n";
+    bool unwritten = false;  // a dump or screenshot the user asked for is missing
+    auto dump = [&pc, &name, &unwritten](const std::string& file) {
+        std::string why;
+        if (!writeScreenDump(pc, file, &why)) {
+            std::cerr << name << ": " << why << "\n";
+            unwritten = true;
+        }
     };
-    auto shot = [&pc, &name](const std::string& file) {
-        if (!writeScreenshot(pc, file)) std::cerr << name << ": cannot write " << file << "\n";
+    auto shot = [&pc, &name, &unwritten](const std::string& file) {
+        std::string why;
+        if (!writeScreenshot(pc, file, &why)) {
+            std::cerr << name << ": " << why << "\n";
+            unwritten = true;
+        }
     };
     // A scripted headless run ends once its script is used up and the
     // program waits for input; in the window the user goes on from there.
-    auto player = std::make_unique<ScriptPlayer>(pc, std::move(*steps), dump, shot);
+    auto player = std::make_unique<ScriptPlayer>(pc, std::move(steps), dump, shot);
     pc.machine.setIdleAgent(player.get());
     pc.machine.setHaltWhenIdle(headless && opts.scriptedClock);
 
-    int rc = 0;
+    int rc = exit_code::kNormal;
+    std::exception_ptr escaped;
     try {
         rc = body(*runtime, opts);
     } catch (const MachineHalt& h) {
         rc = h.exitCode;
-        if (rc == 3) std::cerr << name << ": the scripted run stopped waiting for input (no input poll for a day)\n";
+        if (h.reason == HaltReason::NoInputForADay)
+            std::cerr << name << ": the scripted run stopped waiting for input (no input poll for a day)\n";
+    } catch (...) {
+        escaped = std::current_exception();
     }
     // The end of the program: the run time's exit routines, then the DOS
-    // end call, which hooks on INT 21h see.
+    // end call, which hooks on INT 21h see. A signal that comes now only
+    // sets the exit code; a routine that fails or halts does not keep the
+    // others from running.
+    pc.machine.removeHostSource(&signals);
+    for (bool done = false; !done;) {
+        try {
+            runtime->runExitRoutines();
+            done = true;
+        } catch (const MachineHalt&) {
+        } catch (...) {
+            if (!escaped) escaped = std::current_exception();
+        }
+    }
     try {
-        runtime->runExitRoutines();
         Regs end;
         end.ax = uint16_t(0x4C00 | (rc & 0xFF));
         pc.machine.interrupt(0x21, end);
     } catch (const MachineHalt&) {
+    } catch (...) {
+        if (!escaped) escaped = std::current_exception();
     }
     pc.machine.setIdleAgent(nullptr);
     pc.machine.setHost(nullptr);
     if (!opts.screenDump.empty()) dump(opts.screenDump);
     if (!opts.screenshot.empty()) shot(opts.screenshot);
+    player.reset();
+    host.reset();
+    // Files still being written are thrown away, the RAM disk goes.
+    runtime.reset();
+
+    if (escaped) {
+        std::cerr << name << ": internal failure: " << describeEscaped(escaped) << "\n";
+        return exit_code::kInternal;
+    }
+    if (const int sig = signals.received()) return MachineHalt::signal(sig).exitCode;
+    if (unwritten && rc == exit_code::kNormal) return exit_code::kCannotSetUp;
     return rc;
+}
+
+}  // namespace
+
+bool writeScreenDump(Pc& pc, const std::string& path, std::string* error) {
+    const std::string tmp = path + ".tmp";
+    {
+        errno = 0;
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f) return fail(error, "cannot write " + path + ": " + std::strerror(errno));
+        f << textScreenDump(pc);
+        if (!f.flush()) {
+            const int err = errno;
+            f.close();
+            std::remove(tmp.c_str());
+            return fail(error, "cannot write " + path + ": " + std::strerror(err));
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        std::remove(tmp.c_str());
+        return fail(error, "cannot write " + path + ": " + std::strerror(err));
+    }
+    return true;
+}
+
+bool writeScreenshot(Pc& pc, const std::string& path, std::string* error) {
+    return writePng(path, renderScreen(pc), error);
+}
+
+int runProgram(int argc, const char* const* argv, const ProgramIdentity& program, const ProgramBody& body,
+               const std::function<void(CLI::App&)>& extraOptions) {
+    const std::string& name = program.name;
+    try {
+        ProgramOptions opts;
+        if (auto code = parseProgramOptions(argc, argv, program, opts, extraOptions)) return *code;
+
+        std::string scriptText = opts.keys;
+        if (!opts.scriptFile.empty()) {
+            std::ifstream f(opts.scriptFile, std::ios::binary);
+            if (!f) {
+                std::cerr << name << ": cannot read " << opts.scriptFile << "\n";
+                return exit_code::kBadUsage;
+            }
+            scriptText.append(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        }
+        std::string error;
+        auto steps = parseKeyScript(scriptText, error);
+        if (!steps) {
+            std::cerr << name << ": key script: " << error << "\n";
+            return exit_code::kBadUsage;
+        }
+        return runOnPc(opts, program, std::move(*steps), body);
+    } catch (...) {
+        // Whatever was set up is gone by now (the RAM disk with it).
+        std::cerr << name << ": internal failure: " << describeEscaped(std::current_exception()) << "\n";
+        return exit_code::kInternal;
+    }
 }
 
 }  // namespace platform

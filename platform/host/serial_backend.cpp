@@ -1,15 +1,18 @@
 #include "platform/host/serial_backend.hpp"
 
+// The kernel's own termios (termios2, with arbitrary speeds), not the C
+// library's: the two cannot be used in one file.
+#include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
+#include <iostream>
 
 namespace platform {
 
@@ -17,7 +20,7 @@ namespace {
 
 struct Speed {
     unsigned baud;
-    speed_t code;
+    tcflag_t code;
 };
 
 constexpr Speed kSpeeds[] = {
@@ -34,10 +37,59 @@ const Speed& nearestSpeed(unsigned baud) {
     return *best;
 }
 
+// Within 1 % of the rate asked for: as close as the UART's own divisors get.
+bool closeEnough(unsigned got, unsigned wanted) {
+    return uint64_t(std::abs(int64_t(got) - int64_t(wanted))) * 100 <= wanted;
+}
+
+// The speed in a termios2: input as output, either a standard code or an
+// arbitrary rate.
+void putSpeed(termios2& t, tcflag_t code, unsigned baud) {
+    t.c_cflag &= ~tcflag_t(CBAUD | (CBAUD << IBSHIFT));
+    t.c_cflag |= code;
+    t.c_ispeed = baud;
+    t.c_ospeed = baud;
+}
+
 // A tty without modem lines answers the modem ioctls with one of these.
 bool noModemLines(int err) { return err == ENOTTY || err == EINVAL; }
 
 }  // namespace
+
+// ---------------------------------------------------------------- input ----
+
+void TtyInputDecoder::decode(const uint8_t* data, size_t n, bool parityOn, std::vector<TtyByte>& out) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t b = data[i];
+        switch (marked_) {
+        case 0:
+            if (b == 0xFF)
+                marked_ = 1;
+            else
+                out.push_back(TtyByte{b, 0});
+            break;
+        case 1:
+            if (b == 0x00) {
+                marked_ = 2;
+            } else {
+                // FFh FFh: a plain FFh (anything else cannot follow; taken as it is).
+                out.push_back(TtyByte{0xFF, 0});
+                if (b != 0xFF) out.push_back(TtyByte{b, 0});
+                marked_ = 0;
+            }
+            break;
+        default:
+            if (b == 0x00)
+                out.push_back(TtyByte{0x00, uint8_t(lsr::kBreak | lsr::kFraming)});
+            else
+                out.push_back(TtyByte{b, parityOn ? lsr::kParity : lsr::kFraming});
+            marked_ = 0;
+            break;
+        }
+    }
+}
+
+// ------------------------------------------------------------------ tty ----
 
 std::unique_ptr<HostSerialPort> HostSerialPort::open(Machine& m, Uart& uart, const std::string& path,
                                                      std::string& error) {
@@ -46,17 +98,23 @@ std::unique_ptr<HostSerialPort> HostSerialPort::open(Machine& m, Uart& uart, con
         error = path + ": " + std::strerror(errno);
         return nullptr;
     }
-    termios t{};
-    if (tcgetattr(fd, &t) != 0) {
+    termios2 t{};
+    if (ioctl(fd, TCGETS2, &t) != 0) {
         error = path + ": not a serial port (" + std::strerror(errno) + ")";
         ::close(fd);
         return nullptr;
     }
-    cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD;
+    // Raw, but with errors and breaks marked in the input.
+    t.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY |
+                           IMAXBEL | IUTF8);
+    t.c_iflag |= PARMRK | INPCK;
+    t.c_oflag &= ~tcflag_t(OPOST);
+    t.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~tcflag_t(CSIZE | PARENB | CRTSCTS);
+    t.c_cflag |= CS8 | CLOCAL | CREAD;
     t.c_cc[VMIN] = 1;  // with O_NONBLOCK: EAGAIN when empty, 0 only at a hang-up
     t.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+    if (ioctl(fd, TCSETS2, &t) != 0) {
         error = path + ": " + std::strerror(errno);
         ::close(fd);
         return nullptr;
@@ -92,17 +150,41 @@ void HostSerialPort::byteFromPc(uint8_t b) {
     flushOut();
 }
 
+void HostSerialPort::setSpeed(uint32_t divisor) {
+    const uint32_t div = divisor ? divisor : 65536;
+    const unsigned baud = std::max(1u, unsigned((115200 + div / 2) / div));
+    const Speed& standard = nearestSpeed(baud);
+    termios2 t{};
+    if (ioctl(fd_, TCGETS2, &t) != 0) return;
+    if (closeEnough(standard.baud, baud)) {
+        putSpeed(t, standard.code, standard.baud);
+        if (ioctl(fd_, TCSETS2, &t) == 0) hostBaud_ = standard.baud;
+        return;
+    }
+    // No standard speed is close: the exact one, if the tty takes it (it
+    // may round it to what its own clock divides to).
+    putSpeed(t, BOTHER, baud);
+    termios2 back{};
+    if (ioctl(fd_, TCSETS2, &t) == 0 && ioctl(fd_, TCGETS2, &back) == 0 && closeEnough(back.c_ospeed, baud)) {
+        hostBaud_ = back.c_ospeed;
+        return;
+    }
+    putSpeed(t, standard.code, standard.baud);
+    const bool set = ioctl(fd_, TCSETS2, &t) == 0;
+    if (set) hostBaud_ = standard.baud;
+    if (!speedRefusalSaid_) {
+        speedRefusalSaid_ = true;
+        std::cerr << path_ << ": the tty does not take " << baud << " baud";
+        if (set) std::cerr << "; the line runs at " << standard.baud << " baud";
+        std::cerr << "\n";
+    }
+}
+
 void HostSerialPort::lineSettingsChanged(const LineSettings& s) {
-    termios t{};
-    if (tcgetattr(fd_, &t) == 0) {
-        const Speed& sp = nearestSpeed(s.baud);
-        hostBaud_ = sp.baud;
-        cfsetispeed(&t, sp.code);
-        cfsetospeed(&t, sp.code);
-        t.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CSTOPB);
-#ifdef CMSPAR
-        t.c_cflag &= ~tcflag_t(CMSPAR);
-#endif
+    setSpeed(s.divisor);
+    termios2 t{};
+    if (ioctl(fd_, TCGETS2, &t) == 0) {
+        t.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CSTOPB | CMSPAR);
         static constexpr tcflag_t kSizes[4] = {CS5, CS6, CS7, CS8};
         t.c_cflag |= kSizes[std::clamp(s.dataBits, 5, 8) - 5];
         if (s.stopBits == 2) t.c_cflag |= CSTOPB;
@@ -110,16 +192,12 @@ void HostSerialPort::lineSettingsChanged(const LineSettings& s) {
         case UartParity::None: break;
         case UartParity::Odd: t.c_cflag |= PARENB | PARODD; break;
         case UartParity::Even: t.c_cflag |= PARENB; break;
-#ifdef CMSPAR
         case UartParity::Mark: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
         case UartParity::Space: t.c_cflag |= PARENB | CMSPAR; break;
-#else
-        case UartParity::Mark:
-        case UartParity::Space: t.c_cflag |= PARENB; break;
-#endif
         }
-        tcsetattr(fd_, TCSANOW, &t);
+        ioctl(fd_, TCSETS2, &t);
     }
+    parityOn_ = s.parity != UartParity::None;
     if (s.breakOn != breakOn_) {
         breakOn_ = s.breakOn;
         ioctl(fd_, breakOn_ ? TIOCSBRK : TIOCCBRK);  // a pseudo-terminal may refuse: no break there
@@ -145,7 +223,9 @@ void HostSerialPort::pollHost(Machine&) {
             hungUp_ = true;  // end of file, or EIO from a pseudo-terminal whose far end closed
             break;
         }
-        for (ssize_t i = 0; i < n; ++i) uart_.sendToPc(buf[i]);
+        received_.clear();
+        decoder_.decode(buf, size_t(n), parityOn_, received_);
+        for (const TtyByte& b : received_) uart_.sendToPc(b.value, b.errors);
         if (size_t(n) < sizeof buf) break;
     }
     if (modemLines_) {

@@ -7,7 +7,7 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-std::string userDataHome() {
+std::string userDataHome(const std::string& folder) {
     fs::path base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
         base = xdg;
@@ -16,11 +16,13 @@ std::string userDataHome() {
     } else {
         base = fs::temp_directory_path();
     }
-    return (base / "zavolek").string();
+    return (base / folder).string();
 }
 
-std::string defaultDataFolder() { return (fs::path(userDataHome()) / "data").string(); }
+std::string defaultDataFolder(const std::string& folder) { return (fs::path(userDataHome(folder)) / "data").string(); }
 
-std::string defaultPrintFolder() { return (fs::path(userDataHome()) / "print").string(); }
+std::string defaultPrintFolder(const std::string& folder) {
+    return (fs::path(userDataHome(folder)) / "print").string();
+}
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -11,6 +12,27 @@ namespace platform {
 namespace {
 
 constexpr int16_t kToneAmplitude = 3000;  // of 32767: a modest beep
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// The video drivers SDL tries when the user named none: without
+// WAYLAND_DISPLAY and XDG_RUNTIME_DIR no Wayland display can be reached,
+// and trying only puts the Wayland library's complaint on stderr; then all
+// but Wayland. Empty: SDL's own choice.
+std::string videoDriversToTry() {
+    if (envSet("WAYLAND_DISPLAY") || envSet("XDG_RUNTIME_DIR")) return {};
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* d = SDL_GetVideoDriver(i);
+        if (!d || std::strcmp(d, "wayland") == 0) continue;
+        if (!list.empty()) list += ',';
+        list += d;
+    }
+    return list;
+}
 
 }  // namespace
 
@@ -44,11 +66,24 @@ SDL_Rect fitRect(int dw, int dh, int outW, int outH) {
 }
 
 WindowHost::WindowHost(Pc& pc, const std::string& title)
-    : pc_(pc),
+    : pc_(pc), title_(title),
       keys_([this](uint16_t word) { pc_.keyboard.press(word); },
             [this](uint8_t bits, bool down) { pc_.keyboard.setShiftKey(bits, down); }) {
+    // The runner ends a run on SIGINT and SIGTERM itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const bool driverAsked = envSet("SDL_VIDEODRIVER");
+    if (!driverAsked) {
+        const std::string drivers = videoDriversToTry();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? nullptr : drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+        throw NoDisplayError(std::string("no display to open a window on (") + SDL_GetError() +
+                             "); use --display headless");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !driverAsked) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw NoDisplayError("no display to open a window on; use --display headless");
+    }
     renderScreen(pc_, frame_);
     int dw = 0, dh = 0;
     displaySize(frame_.width, frame_.height, dw, dh);
@@ -91,7 +126,7 @@ void WindowHost::openAudio() {
     // the speaker sounds and closed after a quiet while, since an open
     // device keeps a thread busy even in silence.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::cerr << "zavolek: no sound: " << SDL_GetError() << "\n";
+        std::cerr << title_ << ": no sound: " << SDL_GetError() << "\n";
         return;
     }
     audioReady_ = true;
@@ -109,7 +144,7 @@ void WindowHost::openAudioDevice() {
     SDL_AudioSpec have{};
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!audio_) {
-        std::cerr << "zavolek: no sound: " << SDL_GetError() << "\n";
+        std::cerr << title_ << ": no sound: " << SDL_GetError() << "\n";
         audioReady_ = false;  // do not try again on every tone
         return;
     }
@@ -149,7 +184,7 @@ void WindowHost::audioCallback(void* user, Uint8* stream, int len) {
 }
 
 void WindowHost::haltIfClosed() const {
-    if (quit_) throw MachineHalt{0};
+    if (quit_) throw MachineHalt::windowClosed();
 }
 
 void WindowHost::service(Machine&) {

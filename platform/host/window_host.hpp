@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/pc/machine.hpp"
@@ -21,10 +22,21 @@
 
 namespace platform {
 
+// No display to show a window on. SDL falls back to its offscreen or
+// dummy driver when it finds none; the window takes those only when the
+// user asked for one (SDL_VIDEODRIVER), and is refused otherwise, so that
+// a window never runs where nobody can see it.
+class NoDisplayError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class WindowHost : public Host {
 public:
-    // Opens the window; throws std::runtime_error when there is no display.
-    // Without sound the window goes on silent.
+    // Opens the window; throws NoDisplayError when there is no display to
+    // open it on, std::runtime_error when the window cannot be set up.
+    // Without sound the window goes on silent; messages on stderr begin
+    // with the title.
     WindowHost(Pc& pc, const std::string& title);
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
@@ -44,6 +56,7 @@ private:
     Uint32 wakeEvent_ = 0;
     std::unique_ptr<HostFdWatcher> watcher_;
     Pc& pc_;
+    std::string title_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -6,9 +6,10 @@ namespace platform {
 
 void installSystemBios(Machine& m) {
     m.setRaw16(bda::kMemorySizeKb, 640);
-    // Every vector first points at a plain return.
-    const FarPtr iret = m.registerHandler([](Machine&, Regs&) {});
-    for (int v = 0; v < 256; ++v) m.setVector(uint8_t(v), iret);
+    // Every vector first points at a plain return. The BIOS services are
+    // the board's own: registered for the life of the machine, capturing
+    // nothing.
+    for (int v = 0; v < 256; ++v) m.setVector(uint8_t(v), m.plainReturn());
 
     // The tick counter starts at the time of day.
     const uint64_t tod = m.clock().timeOfDayUs();

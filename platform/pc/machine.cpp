@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -13,6 +14,11 @@ void Pic::reset(uint8_t masterMask, uint8_t slaveMask) {
     chips_ = {};
     chips_[0].imr = masterMask;
     chips_[1].imr = slaveMask;
+    // The inputs stay as their sources drive them.
+    for (int irq = 0; irq < 16; ++irq) {
+        if (!highSources_[std::size_t(irq)].empty())
+            chips_[irq / 8].level = uint8_t(chips_[irq / 8].level | (1u << (irq % 8)));
+    }
 }
 
 void Pic::raise(int irq) {
@@ -20,8 +26,16 @@ void Pic::raise(int irq) {
     chips_[irq / 8].irr = uint8_t(chips_[irq / 8].irr | (1u << (irq % 8)));
 }
 
-void Pic::setLevel(int irq, bool high) {
+void Pic::setLevel(int irq, bool sourceHigh, const void* source) {
     if (irq < 0 || irq > 15) return;
+    std::vector<const void*>& sources = highSources_[std::size_t(irq)];
+    const auto it = std::find(sources.begin(), sources.end(), source);
+    if (sourceHigh && it == sources.end()) {
+        sources.push_back(source);
+    } else if (!sourceHigh && it != sources.end()) {
+        sources.erase(it);
+    }
+    const bool high = !sources.empty();
     Chip& c = chips_[irq / 8];
     const uint8_t bit = uint8_t(1u << (irq % 8));
     const bool wasHigh = c.level & bit;
@@ -119,15 +133,21 @@ void Pic::portOut(uint16_t port, uint8_t value) {
 // ------------------------------------------------------------ Machine ----
 
 Machine::Machine(std::unique_ptr<Clock> clock)
-    : memory_(kMemorySize, 0), clock_(std::move(clock)), ports_(0x10000, nullptr) {
+    : memory_(kMemorySize, 0), clock_(std::move(clock)), ports_(0x10000, nullptr), portCosts_(0x10000, PortCost::Free) {
     registerPorts(0x20, 0x21, &pic_);
     registerPorts(0xA0, 0xA1, &pic_);
     pic_.reset(0xB8, 0xFF);
     ticksRaised_ = ticksDue();
     lastService_ = std::chrono::steady_clock::now();
+    self_ = std::make_shared<Machine*>(this);
+    plainReturn_ = registerHandler([](Machine&, Regs&) {});
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+    // Tokens still held (by devices the machine owns, or by anything that
+    // outlives it) find no machine and do nothing.
+    *self_ = nullptr;
+}
 
 void Machine::mapWindow(uint32_t first, uint32_t last, MemoryWindow* w) {
     for (uint32_t b = first >> 16; b <= (last >> 16) && b < 16; ++b) windows_[b] = w;
@@ -202,17 +222,36 @@ void Machine::write32(uint32_t a, uint32_t v) {
     write16(a + 2, uint16_t(v >> 16));
 }
 
-void Machine::registerPorts(uint16_t first, uint16_t last, PortDevice* dev) {
-    for (uint32_t p = first; p <= last; ++p) ports_[p] = dev;
+void Machine::registerPorts(uint16_t first, uint16_t last, PortDevice* dev, PortCost cost) {
+    for (uint32_t p = first; p <= last; ++p) {
+        ports_[p] = dev;
+        portCosts_[p] = dev ? cost : PortCost::Free;
+    }
 }
 
 void Machine::unregisterPorts(uint16_t first, uint16_t last) { registerPorts(first, last, nullptr); }
+
+void Machine::chargePortAccess() {
+    if (devicePortCostUs_ == 0) return;
+    if (clock_->scripted()) {
+        clock_->advanceTo(nowUs() + devicePortCostUs_);
+        return;
+    }
+    // The host is much faster than the bus: the cost adds up as a debt
+    // that elapsed time pays too. A handler's accesses add to it, and the
+    // program pays for them at its own next access, never by spinning.
+    const uint64_t now = nowUs();
+    portTimeUs_ = std::max(portTimeUs_, now) + devicePortCostUs_;
+    if (inEdge_) return;
+    if (portTimeUs_ >= now + kPortSleepMinUs) std::this_thread::sleep_for(std::chrono::microseconds(portTimeUs_ - now));
+}
 
 uint8_t Machine::in(uint16_t port) {
     edge();
     PortDevice* d = ports_[port];
     const uint8_t v = d ? d->portIn(port) : 0xFF;
     if (logPorts_) portLog_.push_back(PortAccess{false, port, v, nowUs()});
+    if (portCosts_[port] == PortCost::Device) chargePortAccess();
     return v;
 }
 
@@ -220,6 +259,7 @@ void Machine::out(uint16_t port, uint8_t v) {
     edge();
     if (logPorts_) portLog_.push_back(PortAccess{true, port, v, nowUs()});
     if (PortDevice* d = ports_[port]) d->portOut(port, v);
+    if (portCosts_[port] == PortCost::Device) chargePortAccess();
     edge();  // a write may have raised a request (EOI, unmask, THR)
 }
 
@@ -230,14 +270,97 @@ void Machine::out16(uint16_t port, uint16_t v) {
     out(uint16_t(port + 1), uint8_t(v >> 8));
 }
 
-FarPtr Machine::registerHandler(InterruptHandler h) {
+// ---------------------------------------------------------- handlers ----
+
+HandlerToken::HandlerToken(HandlerToken&& o) noexcept
+    : machine_(std::move(o.machine_)), address_(std::exchange(o.address_, FarPtr{})) {}
+
+HandlerToken& HandlerToken::operator=(HandlerToken&& o) noexcept {
+    if (this != &o) {
+        reset();
+        machine_ = std::move(o.machine_);
+        address_ = std::exchange(o.address_, FarPtr{});
+    }
+    return *this;
+}
+
+void HandlerToken::reset() {
+    if (!machine_) return;
+    // Taken first: the machine may run code that looks at this token.
+    const std::shared_ptr<Machine*> machine = std::move(machine_);
+    const FarPtr address = std::exchange(address_, FarPtr{});
+    if (Machine* m = *machine) m->unregisterHandler(address);
+}
+
+FarPtr VectorHook::previous() const {
+    if (!handler_) return {};
+    Machine* m = *handler_.machine_;
+    return m ? m->hookPrevious(handler_.address()) : FarPtr{};
+}
+
+FarPtr Machine::allocateHandlerAddress() {
     FarPtr p{nextHandlerSeg_, nextHandlerOff_};
     if (++nextHandlerOff_ == 0) {
         ++nextHandlerSeg_;
         nextHandlerOff_ = 0x0100;
     }
-    handlers_[p.linear()] = std::move(h);
     return p;
+}
+
+FarPtr Machine::registerHandler(InterruptHandler h) {
+    const FarPtr p = allocateHandlerAddress();
+    handlers_[handlerKey(p)].handler = std::move(h);
+    return p;
+}
+
+HandlerToken Machine::addHandler(InterruptHandler h) { return HandlerToken(self_, registerHandler(std::move(h))); }
+
+VectorHook Machine::hookVector(uint8_t n, InterruptHandler h) {
+    const FarPtr p = allocateHandlerAddress();
+    HandlerEntry& e = handlers_[handlerKey(p)];
+    e.handler = std::move(h);
+    e.hook = true;
+    e.vector = n;
+    e.previous = resolve(getVector(n));
+    setVector(n, p);
+    return VectorHook(HandlerToken(self_, p), n);
+}
+
+FarPtr Machine::resolve(FarPtr p) const {
+    // Replacements are recorded when a handler goes, each naming what was
+    // in place then, so the chain ends; the guard only bounds a bad table.
+    for (std::size_t guard = 0; guard <= replaced_.size(); ++guard) {
+        auto it = replaced_.find(handlerKey(p));
+        if (it == replaced_.end()) return p;
+        p = it->second;
+    }
+    return plainReturn_;
+}
+
+FarPtr Machine::hookPrevious(FarPtr hook) const {
+    auto it = handlers_.find(handlerKey(hook));
+    return it != handlers_.end() && it->second.hook ? it->second.previous : FarPtr{};
+}
+
+void Machine::unregisterHandler(FarPtr p) {
+    auto it = handlers_.find(handlerKey(p));
+    if (it == handlers_.end()) return;
+    // A hook gives back what it replaced; a plain handler leaves a return.
+    const FarPtr replacement = it->second.hook ? resolve(it->second.previous) : plainReturn_;
+    if (it->second.hook) setVector(it->second.vector, replacement);
+    // The callable goes last, once the table is consistent again: what it
+    // captures may hold tokens of its own.
+    InterruptHandler gone = std::move(it->second.handler);
+    handlers_.erase(it);
+    replaced_[handlerKey(p)] = replacement;
+    // Hooks set on top of this one chain to what it had replaced.
+    for (auto& [key, e] : handlers_) {
+        if (e.hook && e.previous == p) e.previous = replacement;
+    }
+    // No vector is left pointing at a handler that is gone.
+    for (int v = 0; v < 256; ++v) {
+        if (getVector(uint8_t(v)) == p) setVector(uint8_t(v), replacement);
+    }
 }
 
 FarPtr Machine::getVector(uint8_t n) {
@@ -245,17 +368,18 @@ FarPtr Machine::getVector(uint8_t n) {
 }
 
 void Machine::setVector(uint8_t n, FarPtr p) {
+    if (!replaced_.empty()) p = resolve(p);
     setRaw16(uint32_t(n) * 4, p.off);
     setRaw16(uint32_t(n) * 4 + 2, p.seg);
 }
 
-bool Machine::hasHandler(FarPtr p) const { return handlers_.count(p.linear()) != 0; }
+bool Machine::hasHandler(FarPtr p) const { return handlers_.count(handlerKey(p)) != 0; }
 
 void Machine::callFar(FarPtr p, Regs& r) {
-    auto it = handlers_.find(p.linear());
+    auto it = handlers_.find(handlerKey(p));
     if (it == handlers_.end()) return;
-    // Copy: the handler may replace itself while it runs.
-    InterruptHandler h = it->second;
+    // Copy: the handler may replace or remove itself while it runs.
+    InterruptHandler h = it->second.handler;
     h(*this, r);
 }
 
@@ -284,26 +408,38 @@ void Machine::cancel(int id) {
     std::erase_if(scheduled_, [id](const Scheduled& s) { return s.id == id; });
 }
 
-void Machine::runDueEvents() {
-    const uint64_t now = nowUs();
-    for (;;) {
+void Machine::runDue() {
+    // An edge may come late (a host sleep wakes up to a millisecond late, a
+    // scripted test moves time on in one step): what came due since runs in
+    // the order it would have, and a handler sees each byte as it came, not
+    // only the last of a burst. The guard only bounds an event that keeps
+    // rescheduling itself at the present.
+    for (uint64_t guard = 0; guard < (uint64_t(1) << 22); ++guard) {
+        deliverInterrupts();
+        const uint64_t now = nowUs();
+        // A tick waits while the previous one is still requested (interrupts
+        // off or IRQ 0 masked).
+        const bool tickDue = ticksRaised_ < ticksDue() && !pic_.requested(0);
+        const uint64_t tickAt = tickDue ? tickTimeUs(ticksRaised_ + 1) : UINT64_MAX;
         auto it = std::min_element(scheduled_.begin(), scheduled_.end(),
                                    [](const Scheduled& a, const Scheduled& b) { return a.atUs < b.atUs; });
-        if (it == scheduled_.end() || it->atUs > now) return;
-        TimedEvent ev = std::move(it->ev);
-        scheduled_.erase(it);
-        ev(*this);
-        news();
+        const bool eventDue = it != scheduled_.end() && it->atUs <= now;
+        if (eventDue && it->atUs <= tickAt) {
+            TimedEvent ev = std::move(it->ev);
+            scheduled_.erase(it);
+            ev(*this);
+            news();
+        } else if (tickDue) {
+            pic_.raise(0);
+            ++ticksRaised_;
+        } else {
+            return;
+        }
     }
 }
 
 void Machine::deliverInterrupts() {
-    const uint64_t due = ticksDue();
     for (int guard = 0; guard < 100000; ++guard) {
-        if (ticksRaised_ < due && !pic_.requested(0)) {
-            pic_.raise(0);
-            ++ticksRaised_;
-        }
         if (!interruptsEnabled_) return;
         const int irq = pic_.pending();
         if (irq < 0) return;
@@ -361,8 +497,7 @@ void Machine::edge() {
     } reset{inEdge_};
     if (!hostSources_.empty() && std::chrono::steady_clock::now() - lastHostPoll_ >= std::chrono::milliseconds(1))
         pollHostSources();
-    if (!scheduled_.empty()) runDueEvents();
-    deliverInterrupts();
+    runDue();
     serviceHost();
 }
 
@@ -403,14 +538,14 @@ void Machine::waitForNews(PollKind kind) {
         }
         if (clock_->scripted() && haltWhenIdle_ && kind == PollKind::Input && (!agent_ || agent_->finished()) &&
             nowUs() - std::min(nowUs(), lastInputNewsUs_) >= 1000000) {
-            throw MachineHalt{0};
+            throw MachineHalt::scriptDone();
         }
         const uint64_t deadline = std::max(nextDeadline(), nowUs());
         if (clock_->scripted()) {
             if (host_ && host_->interactive()) {
                 host_->waitUntil(*this, deadline);
             } else if (nowUs() - std::min(nowUs(), lastInputPollUs_) > scriptedLimitUs_) {
-                throw MachineHalt{3};
+                throw MachineHalt::noInputForADay();
             }
             clock_->advanceTo(deadline);
         } else if (host_) {

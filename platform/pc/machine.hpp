@@ -67,6 +67,17 @@ public:
     virtual void portOut(uint16_t port, uint8_t value) = 0;
 };
 
+// What an access to a port costs in machine time. The ports of serial,
+// printer-port and converter devices take one pass of a program's polling
+// loop each, as on the PCs the programs were written for: the programs
+// count such polls as their time-outs. The board's own chips (PIC, PIT)
+// and the video status ports cost nothing, so screen output, adapter
+// detection and start-up keep their speed.
+enum class PortCost : uint8_t {
+    Free,
+    Device,
+};
+
 struct PortAccess {
     bool isOut = false;
     uint16_t port = 0;
@@ -75,11 +86,106 @@ struct PortAccess {
     friend bool operator==(const PortAccess&, const PortAccess&) = default;
 };
 
-// Thrown when the run has to end from inside a wait: the window was
-// closed, or a scripted headless run used up its script while the
-// program waits for input. Caught only by the program runner.
+// Why a run ended from inside the machine.
+enum class HaltReason {
+    ScriptDone,      // a scripted headless run used up its script; the program waits for input
+    NoInputForADay,  // a scripted run went on for its time limit without an input poll
+    WindowClosed,    // the user closed the window
+    Signal,          // the host asked the process to end (SIGINT, SIGTERM, ...)
+};
+
+// Thrown when the run has to end from inside a wait or a host event: the
+// window was closed, a scripted headless run used up its script while the
+// program waits for input, the host sent a signal. It carries the exit
+// code of the process.
+//
+// A halt unwinds through every routine between the wait and the runner:
+// nothing catches MachineHalt but the runner (and tests that stand in for
+// it). So whatever a routine must undo on its way out -- a vector it hooked,
+// a port it claimed, an entry on the window stack, a file it opened or
+// writes beside the user's -- it undoes by RAII (VectorHook, HandlerToken,
+// a guard object), never by code after the call that may not return.
 struct MachineHalt {
+    HaltReason reason = HaltReason::ScriptDone;
     int exitCode = 0;
+
+    static constexpr int kScriptDoneExit = 0;
+    static constexpr int kNoInputForADayExit = 3;
+    static constexpr int kWindowClosedExit = 0;
+    static constexpr int kSignalExitBase = 128;  // as a shell reports a process killed by signal N
+
+    static constexpr MachineHalt scriptDone() { return {HaltReason::ScriptDone, kScriptDoneExit}; }
+    static constexpr MachineHalt noInputForADay() { return {HaltReason::NoInputForADay, kNoInputForADayExit}; }
+    static constexpr MachineHalt windowClosed() { return {HaltReason::WindowClosed, kWindowClosedExit}; }
+    static constexpr MachineHalt signal(int signalNumber) {
+        return {HaltReason::Signal, kSignalExitBase + signalNumber};
+    }
+};
+
+// A C++ interrupt handler registered on the machine and owned by this
+// token: when the token goes (or is reset) the handler is unregistered.
+// Its far address then leads nowhere: a callFar of it returns at once, as
+// an IRET would, and no vector is left pointing at it (see VectorHook and
+// Machine::addHandler). Move-only; a default-constructed or moved-from
+// token owns nothing. A token that outlives its machine does nothing.
+class HandlerToken {
+public:
+    HandlerToken() = default;
+    ~HandlerToken() { reset(); }
+    HandlerToken(HandlerToken&& o) noexcept;
+    HandlerToken& operator=(HandlerToken&& o) noexcept;
+    HandlerToken(const HandlerToken&) = delete;
+    HandlerToken& operator=(const HandlerToken&) = delete;
+
+    // The handler's far address ({0, 0} when the token owns nothing).
+    FarPtr address() const { return address_; }
+    explicit operator bool() const { return machine_ != nullptr; }
+    // Unregisters the handler now.
+    void reset();
+
+private:
+    friend class Machine;
+    friend class VectorHook;
+    HandlerToken(std::shared_ptr<Machine*> machine, FarPtr address)
+        : machine_(std::move(machine)), address_(address) {}
+    std::shared_ptr<Machine*> machine_;  // null when empty; *machine_ null once the machine is gone
+    FarPtr address_{};
+};
+
+// A vector set to a C++ handler, owned: when the hook goes, the vector gets
+// back what it held when it was hooked, and the handler is unregistered.
+//
+// As a DOS program does when it ends, the hook puts its saved vector back
+// whatever the vector holds by then: a hook set later on the same vector
+// and still in place is cut off (it stays registered; only the vector no
+// longer leads to it). Hooks removed in reverse order restore the chain
+// exactly. What the machine adds is that no vector ever points at a
+// handler that is gone: the saved vector of a hook whose predecessor went
+// first now names what that predecessor had replaced (previous() follows),
+// and any vector that still points at the removed handler gets what the
+// hook had replaced.
+//
+// A handler chains by calling m.callFar(hook.previous(), r).
+class VectorHook {
+public:
+    VectorHook() = default;
+    VectorHook(VectorHook&&) noexcept = default;
+    VectorHook& operator=(VectorHook&&) noexcept = default;
+    ~VectorHook() = default;
+
+    uint8_t vector() const { return vector_; }
+    FarPtr address() const { return handler_.address(); }
+    // What the hook replaced: the handler to chain to ({0, 0} when empty).
+    FarPtr previous() const;
+    explicit operator bool() const { return bool(handler_); }
+    // Removes the hook now.
+    void reset() { handler_.reset(); }
+
+private:
+    friend class Machine;
+    VectorHook(HandlerToken handler, uint8_t vector) : handler_(std::move(handler)), vector_(vector) {}
+    HandlerToken handler_;
+    uint8_t vector_ = 0;
 };
 
 // What kind of poll found nothing new.
@@ -128,7 +234,10 @@ public:
 class Pic : public PortDevice {
 public:
     void raise(int irq);   // edge: request once
-    void setLevel(int irq, bool high);  // level input (UARTs through OUT2)
+    // Level input (UARTs through OUT2). Several sources may drive one
+    // input: it is high while any of them is, and a request comes when it
+    // rises. source tells them apart (the device itself).
+    void setLevel(int irq, bool high, const void* source = nullptr);
     // The highest-priority request that may be served now, or -1.
     int pending() const;
     void acknowledge(int irq);  // request taken: in service
@@ -146,6 +255,8 @@ private:
         int initStep = 0;
     };
     std::array<Chip, 2> chips_{};
+    // The sources holding each input high.
+    std::array<std::vector<const void*>, 16> highSources_{};
     void eoi(int chip);
 };
 
@@ -194,7 +305,9 @@ public:
     void mapWindow(uint32_t first, uint32_t last, MemoryWindow* w);
 
     // ---- ports ----------------------------------------------------------
-    void registerPorts(uint16_t first, uint16_t last, PortDevice* dev);
+    // A device says what its accesses cost (PortCost::Device for serial,
+    // printer-port and converter devices).
+    void registerPorts(uint16_t first, uint16_t last, PortDevice* dev, PortCost cost = PortCost::Free);
     void unregisterPorts(uint16_t first, uint16_t last);
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t v);
@@ -203,16 +316,42 @@ public:
     void setPortLogging(bool on) { logPorts_ = on; }
     const std::vector<PortAccess>& portLog() const { return portLog_; }
     void clearPortLog() { portLog_.clear(); }
+    // Machine time of one IN or OUT on a PortCost::Device port. On the
+    // scripted clock time moves on by it after each access. On the real
+    // clock the cost adds up, and the program's own accesses (not those of
+    // a handler the machine runs) sleep off what has added up, a
+    // millisecond or more at a time. 0 for tests of exact line timing.
+    static constexpr uint32_t kDevicePortCostUs = 10;
+    void setDevicePortCostUs(uint32_t us) { devicePortCostUs_ = us; }
+    uint32_t devicePortCostUs() const { return devicePortCostUs_; }
 
     // ---- interrupts -----------------------------------------------------
-    // A handler gets a far address of its own; store it in a vector with
-    // setVector, call it with callFar.
+    // A handler gets a far address of its own (never reused); store it in
+    // a vector, call it with callFar.
+    //
+    // Sets vector n to h; the hook owns the handler and puts the old
+    // vector back when it goes (see VectorHook).
+    [[nodiscard]] VectorHook hookVector(uint8_t n, InterruptHandler h);
+    // A handler alone, for one given to DOS (INT 21h 25h) or chained to by
+    // far pointer. When the token goes, a vector that still points at it
+    // gets the plain return.
+    [[nodiscard]] HandlerToken addHandler(InterruptHandler h);
+    // A handler for the life of the machine: the board's own services,
+    // whose handlers capture nothing that can go before the machine.
+    // Anything else takes a token (hookVector, addHandler).
     FarPtr registerHandler(InterruptHandler h);
+    // A handler that does nothing (an IRET), registered for good; the
+    // BIOS points every vector at it first.
+    FarPtr plainReturn() const { return plainReturn_; }
     FarPtr getVector(uint8_t n);
+    // Sets the vector as given; the address of a handler that is gone
+    // stands for what took its place (see VectorHook).
     void setVector(uint8_t n, FarPtr p);
     // Software interrupt: calls whatever the vector points to. A vector
     // with no handler behind it returns at once (an IRET).
     void interrupt(uint8_t n, Regs& r);
+    // Calls the handler at p; none there (never registered, or gone):
+    // returns at once, as an IRET would.
     void callFar(FarPtr p, Regs& r);
     bool hasHandler(FarPtr p) const;
 
@@ -288,12 +427,31 @@ private:
     std::vector<uint8_t> memory_;
     std::unique_ptr<Clock> clock_;
     std::vector<PortDevice*> ports_;
+    std::vector<PortCost> portCosts_;
+    uint32_t devicePortCostUs_ = kDevicePortCostUs;
+    // Real clock: the machine time the device accesses so far have used up,
+    // slept off once it is this far ahead.
+    uint64_t portTimeUs_ = 0;
+    static constexpr uint64_t kPortSleepMinUs = 1000;
     bool logPorts_ = false;
     std::vector<PortAccess> portLog_;
     std::array<MemoryWindow*, 16> windows_{};
-    std::unordered_map<uint32_t, InterruptHandler> handlers_;
+    // Registered handlers by far address (segment:offset, not linear: an
+    // address is never handed out twice).
+    struct HandlerEntry {
+        InterruptHandler handler;
+        bool hook = false;       // owned by a VectorHook of vector `vector`
+        uint8_t vector = 0;
+        FarPtr previous{};       // what the hook replaced
+    };
+    std::unordered_map<uint32_t, HandlerEntry> handlers_;
+    // Handlers that are gone, and what took their place.
+    std::unordered_map<uint32_t, FarPtr> replaced_;
     uint16_t nextHandlerOff_ = 0x0100;
     uint16_t nextHandlerSeg_ = 0xF100;
+    FarPtr plainReturn_{};
+    // Tokens reach the machine through this; cleared when the machine goes.
+    std::shared_ptr<Machine*> self_;
     bool interruptsEnabled_ = true;
     bool inEdge_ = false;
     Pic pic_;
@@ -321,9 +479,21 @@ private:
     IdleAgent* agent_ = nullptr;
     std::vector<std::shared_ptr<void>> owned_;
 
+    friend class HandlerToken;
+    friend class VectorHook;
+    static constexpr uint32_t handlerKey(FarPtr p) { return (uint32_t(p.seg) << 16) | p.off; }
+    FarPtr allocateHandlerAddress();
+    // Follows gone handlers to what took their place.
+    FarPtr resolve(FarPtr p) const;
+    void unregisterHandler(FarPtr p);
+    FarPtr hookPrevious(FarPtr hook) const;
+
     void bdaRead(uint32_t a);
+    void chargePortAccess();
     void deliverInterrupts();
-    void runDueEvents();
+    // Due ticks and events, one at a time in time order, with the
+    // interrupts they raise delivered after each.
+    void runDue();
     void serviceHost();
     uint64_t nextDeadline() const;
 };

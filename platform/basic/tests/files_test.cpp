@@ -1,12 +1,17 @@
 // The run time's files on DOS drives: item reading, the bytes written, a
-// full disk and the error trap's close, devices; the printers and music.
+// full disk and the error trap's close, which ends of a file put it in
+// place, its permissions, a close that fails; devices; the printers and
+// music.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/basic/runtime.hpp"
 #include "platform/basic/runtime_error.hpp"
@@ -20,11 +25,11 @@ class Files : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("zav-files-" + std::to_string(::getpid()));
     Pc pc;
+    RuntimeConfig cfg;
     std::unique_ptr<Runtime> rt;
 
     void SetUp() override {
         fs::create_directories(dir / "c");
-        RuntimeConfig cfg;
         cfg.dataDir = (dir / "c").string();
         cfg.lpt[0] = (dir / "lpt1.prn").string();
         cfg.lpt[1] = "|sh -c 'cat > " + (dir / "job.txt").string() + "'";
@@ -115,6 +120,122 @@ TEST_F(Files, TheErrorTrapKeepsOldFilesOfAnyOutputItCloses) {
     f.write(3, "new but not all");
     f.closeAll(true);
     EXPECT_EQ(get(dir / "c" / "half.dat"), "old");
+}
+
+// The names in the data folder, to see that no half-written file stays.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Files, OnlyTheProgramsOwnCloseOfTheWholeFilePutsItInPlace) {
+    struct Case {
+        const char* end;
+        std::function<void()> finish;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"CLOSE #n", [this] { rt->files.close(1); }, true},
+        {"CLOSE", [this] { rt->files.closeAll(); }, true},
+        {"the error trap", [this] { rt->files.closeAll(true); }, false},
+        {"the end of the run",
+         [this] {
+             rt.reset();
+             rt = std::make_unique<Runtime>(pc, cfg);
+         },
+         false},
+        {"the run time's files going",
+         [this] {
+             Dos dos(pc.machine);
+             DriveConfig c = *rt->dos.driveConfig(2);
+             dos.addDrive(c);
+             auto files = std::make_unique<RuntimeFiles>(pc.machine, dos);
+             files->open("half.dat", FileMode::Output, 2);
+             files->write(2, "new but not all");
+             files.reset();
+             rt->files.close(1);  // the file of the program's own stays whole
+         },
+         true},
+        {"a close while a halt unwinds the routine",
+         [this] {
+             try {
+                 struct Guard {
+                     RuntimeFiles& f;
+                     ~Guard() { f.close(1); }
+                 } guard{rt->files};
+                 throw MachineHalt::windowClosed();
+             } catch (const MachineHalt&) {
+             }
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        put("whole.dat", "old");
+        put("half.dat", "old");
+        rt->files.open("whole.dat", FileMode::Output, 1);
+        rt->files.write(1, "new");
+        c.finish();
+        EXPECT_EQ(get(dir / "c" / "whole.dat"), c.replaced ? "new" : "old");
+        EXPECT_EQ(get(dir / "c" / "half.dat"), "old");
+        EXPECT_EQ(namesIn(dir / "c"), (std::vector<std::string>{"half.dat", "whole.dat"}));
+    }
+}
+
+TEST_F(Files, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
+    struct Case {
+        const char* name;
+        std::optional<fs::perms> old;  // none: a new file
+        mode_t umask;
+        fs::perms want;
+    };
+    using P = fs::perms;
+    const std::vector<Case> cases = {
+        {"shared.dat", P(0664), 077, P(0664)},
+        {"private.dat", P(0600), 022, P(0600)},
+        {"script.dat", P(0755), 022, P(0755)},
+        {"new1.dat", std::nullopt, 022, P(0644)},
+        {"new2.dat", std::nullopt, 027, P(0640)},
+        {"new3.dat", std::nullopt, 0, P(0666)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = dir / "c" / c.name;
+        if (c.old) {
+            put(c.name, "old");
+            fs::permissions(p, *c.old);
+        }
+        const mode_t saved = ::umask(c.umask);
+        for (const FileMode mode : {FileMode::Output, FileMode::Append}) {
+            rt->files.open(c.name, mode, 1);
+            rt->files.write(1, "new");
+            rt->files.close(1);
+            EXPECT_EQ(fs::status(p).permissions() & P::mask, c.want);
+        }
+        ::umask(saved);
+    }
+}
+
+TEST_F(Files, ACloseThatCannotPutTheFileInPlaceRaisesTheWriteError) {
+    // What stands at the name by the close cannot be replaced: a folder
+    // with a file in it (a folder made read-only would not stop root).
+    for (const bool allAtOnce : {false, true}) {
+        SCOPED_TRACE(allAtOnce ? "CLOSE" : "CLOSE #n");
+        fs::remove_all(dir / "c");
+        fs::create_directories(dir / "c");
+        put("data.dat", "old");
+        rt->files.open("data.dat", FileMode::Output, 1);
+        rt->files.write(1, "new");
+        fs::remove(dir / "c" / "data.dat");
+        fs::create_directories(dir / "c" / "data.dat");
+        put("data.dat/inner.dat", "old bytes");
+        EXPECT_EQ(errorOf([&] { allAtOnce ? rt->files.closeAll() : rt->files.close(1); }), 61);
+        EXPECT_FALSE(rt->files.isOpen(1));
+        EXPECT_EQ(get(dir / "c" / "data.dat" / "inner.dat"), "old bytes");
+        EXPECT_EQ(namesIn(dir / "c"), std::vector<std::string>{"data.dat"});  // the new bytes are gone
+    }
 }
 
 TEST_F(Files, OpenErrorsHaveTheirNumbers) {

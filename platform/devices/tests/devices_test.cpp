@@ -1,6 +1,9 @@
 // The BIOS devices as the programs see them: adapter answers, keyboard
-// ring and shift flags, the mouse driver and the speaker.
+// ring and shift flags, the mouse driver, the speaker and the serial ports
+// in the BIOS tables.
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include "platform/pc/bda.hpp"
 #include "platform/devices/pc.hpp"
@@ -102,6 +105,36 @@ TEST(Video, ModeSetClearsTheScreenToGreyBlanks) {
     pc.machine.poke16(0xB800, 0, 0x1F41);
     int10(pc, 0x0083);  // bit 7: keep the memory
     EXPECT_EQ(pc.machine.peek16(0xB800, 0), 0x1F41);
+}
+
+TEST(Video, EveryModeSetLoadsTheDefaultPaletteAndOverscan) {
+    const std::array<uint8_t, 17> text = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
+                                          0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
+    const std::array<uint8_t, 17> lines200 = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x10,
+                                              0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x00};
+    const std::array<uint8_t, 17> mono = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x10,
+                                          0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x00};
+    struct Case {
+        AdapterKind kind;
+        uint16_t mode;  // AX of the mode set; bit 7 keeps the memory
+        const std::array<uint8_t, 17>& palette;
+    };
+    const Case cases[] = {
+        {AdapterKind::Ega, 0x0003, text},     {AdapterKind::Ega, 0x0083, text},
+        {AdapterKind::Ega, 0x0010, text},     {AdapterKind::Ega, 0x000E, lines200},
+        {AdapterKind::Vga, 0x0003, text},     {AdapterKind::Vga, 0x0012, text},
+        {AdapterKind::EgaMono, 0x0007, mono},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Pc pc(PcConfig{c.kind});
+        // A graphics page with a blue background and a red border, then the mode.
+        if (!adapterProfile(c.kind).monochrome) int10(pc, 0x0010);
+        int10(pc, 0x1000, 0x0100);
+        int10(pc, 0x1001, 0x0400);
+        int10(pc, c.mode);
+        EXPECT_EQ(pc.video.palette(), c.palette);
+    }
 }
 
 // ---------------------------------------------------------- keyboard ----
@@ -258,6 +291,32 @@ TEST(Speaker, ChannelTwoAndTheGateMakeATone) {
     EXPECT_EQ(pc.speaker.log()[0].endUs - pc.speaker.log()[0].startUs, 54925u);
     EXPECT_EQ(pc.speaker.currentFrequency(), 0.0);
 }
+
+// The serial ports the machine has, as the BIOS lists them: their bases in
+// order at 0040:0000, their count in bits 9-11 of the equipment word.
+class SerialPortsInTheBios : public ::testing::TestWithParam<int> {};
+
+TEST_P(SerialPortsInTheBios, TableAndEquipmentWordListEveryUart) {
+    const int count = GetParam();
+    Pc pc(PcConfig{.serialPorts = count});
+    Machine& m = pc.machine;
+    static constexpr uint16_t kBases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(m.peek16(0x40, uint16_t(2 * i)), i < count ? kBases[i] : 0) << "COM" << i + 1;
+        EXPECT_EQ(pc.hasCom(i + 1), i < count);
+        // A port the machine lacks answers as an empty bus.
+        EXPECT_EQ(m.in(uint16_t(kBases[i] + 7)) == 0xFF, i >= count) << "COM" << i + 1;
+    }
+    Regs r;
+    m.interrupt(0x11, r);
+    EXPECT_EQ((r.ax >> 9) & 7, count);
+    EXPECT_EQ(pc.comCount(), count);
+    if (count < 4) {
+        EXPECT_THROW(pc.com(count + 1), std::out_of_range);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SerialPortsInTheBios, ::testing::Values(4, 2, 0));
 
 }  // namespace
 }  // namespace platform

@@ -1,8 +1,11 @@
 // The UARTs: registers, interrupt identification and its priorities, the
 // status registers cleared on read, FIFO detection, loop-back, the IRQ
-// through OUT2 and the PIC, and byte timing at the line rate.
+// through OUT2 and the PIC (shared by two UARTs), byte timing at the line
+// rate, bursts that come due at one late edge, and what a port access
+// costs.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -39,7 +42,7 @@ struct Bench {
     Pc pc;
     Machine& m = pc.machine;
     LoopDevice dev;
-    Bench() {
+    explicit Bench(const PcConfig& cfg = {}) : pc(cfg) {
         dev.machine = &m;
         pc.com(1).connect(&dev);
     }
@@ -364,6 +367,7 @@ TEST(UartIrq, AMaskedRequestIsServedWhenUnmasked) {
 
 TEST(UartTiming, BytesLeaveAndArriveAtTheLineRate) {
     Bench b;
+    b.m.setDevicePortCostUs(0);  // exact line timing
     b.setDivisor(12);  // 9600 baud, 8N1: 1041.67 µs a byte
     const uint64_t t0 = b.m.nowUs();
     b.out(0, 'A');
@@ -398,6 +402,7 @@ TEST(UartTiming, BytesLeaveAndArriveAtTheLineRate) {
 
 TEST(UartTiming, EchoComesBackOneFrameAfterItLeft) {
     Bench b;
+    b.m.setDevicePortCostUs(0);  // exact line timing
     b.dev.echo = true;
     b.setDivisor(1);  // 115200 baud: 86.8 µs a byte
     const uint64_t t0 = b.m.nowUs();
@@ -407,6 +412,205 @@ TEST(UartTiming, EchoComesBackOneFrameAfterItLeft) {
     EXPECT_EQ(b.in(5) & 0x01, 1);
     EXPECT_EQ(b.in(0), '?');
     EXPECT_LE(b.m.nowUs() - t0, 175u);
+}
+
+// ------------------------------------------------ shared IRQ, late edges
+
+// An IRQ 4 service as a serial library has it: every source of every UART
+// on the line until none asks any more, then EOI.
+struct Irq4Service {
+    std::vector<uint16_t> bases;
+    std::vector<std::vector<uint8_t>> got;
+    uint8_t lineStatus = 0;  // LSR error bits seen
+    int calls = 0;
+    VectorHook hook;
+
+    Irq4Service(Machine& m, std::vector<uint16_t> uarts) : bases(std::move(uarts)), got(bases.size()) {
+        hook = m.hookVector(0x0C, [this](Machine& mm, Regs&) {
+            ++calls;
+            for (bool any = true; any;) {
+                any = false;
+                for (size_t i = 0; i < bases.size(); ++i) {
+                    const uint16_t base = bases[i];
+                    const uint8_t iir = mm.in(uint16_t(base + 2));
+                    if (iir & 1) continue;
+                    any = true;
+                    switch (iir & 0x06) {
+                    case 0x06: lineStatus = uint8_t(lineStatus | (mm.in(uint16_t(base + 5)) & 0x1E)); break;
+                    case 0x04: got[i].push_back(mm.in(base)); break;
+                    case 0x02: break;  // THR empty: taken by the IIR read
+                    default: mm.in(uint16_t(base + 6)); break;
+                    }
+                }
+            }
+            mm.out(0x20, 0x20);
+        });
+        for (uint16_t base : bases) {
+            m.out(uint16_t(base + 1), 0x05);  // received data, line status
+            m.out(uint16_t(base + 4), 0x0B);  // DTR, RTS, OUT2
+        }
+        m.out(0x21, uint8_t(m.in(0x21) & ~0x10));
+    }
+};
+
+void setDivisorAt(Machine& m, uint16_t base, uint16_t divisor) {
+    m.out(uint16_t(base + 3), 0x83);
+    m.out(base, uint8_t(divisor));
+    m.out(uint16_t(base + 1), uint8_t(divisor >> 8));
+    m.out(uint16_t(base + 3), 0x03);
+}
+
+TEST(UartLateEdge, TenBytesDueAtOneEdgeAllReachTheHandlerWithoutAFifo) {
+    Bench b(PcConfig{.uartModel = Uart::Model::Ns8250});
+    b.setDivisor(1);  // 115 200 baud: 86.8 µs a byte
+    Irq4Service service(b.m, {kCom1});
+    const std::string sent = "0123456789";
+    for (char c : sent) b.pc.com(1).sendToPc(uint8_t(c));
+    b.advance(10 * 87 + 100);  // one edge, all ten due
+    ASSERT_EQ(service.got.size(), 1u);
+    EXPECT_EQ(std::string(service.got[0].begin(), service.got[0].end()), sent);
+    EXPECT_EQ(service.calls, 10) << "one interrupt a byte";
+    EXPECT_EQ(service.lineStatus & lsr::kOverrun, 0);
+}
+
+TEST(UartSharedIrq, AReadOfAnotherUartOnTheLineKeepsTheRequest) {
+    Bench b;
+    Irq4Service service(b.m, {kCom1, 0x3E8});
+    b.m.cli();
+    b.pc.com(1).sendToPc('a');
+    b.advance(1100);
+    EXPECT_TRUE(b.m.pic().requested(4));
+    b.m.in(0x3EE);  // COM3's MSR: COM3 has nothing to ask
+    b.m.in(0x3EA);
+    EXPECT_TRUE(b.m.pic().requested(4)) << "COM1 still asks";
+    b.m.sti();
+    b.m.edge();
+    EXPECT_EQ(service.got[0], std::vector<uint8_t>{'a'});
+}
+
+TEST(UartSharedIrq, ComOneAndComThreeStreamIntoOneHandlerWithoutLoss) {
+    Bench b;
+    Irq4Service service(b.m, {kCom1, 0x3E8});
+    setDivisorAt(b.m, kCom1, 12);  // 9600 baud
+    setDivisorAt(b.m, 0x3E8, 6);   // 19 200 baud
+    std::vector<uint8_t> one, three;
+    for (int i = 0; i < 40; ++i) one.push_back(uint8_t('A' + i % 26));
+    for (int i = 0; i < 80; ++i) three.push_back(uint8_t(i));
+    for (uint8_t c : one) b.pc.com(1).sendToPc(c);
+    for (uint8_t c : three) b.pc.com(3).sendToPc(c);
+    for (int guard = 0; guard < 100000 && service.got[0].size() + service.got[1].size() < 120; ++guard)
+        b.m.poll(PollKind::Device);
+    EXPECT_EQ(service.got[0], one);
+    EXPECT_EQ(service.got[1], three);
+    EXPECT_EQ(service.lineStatus & lsr::kOverrun, 0);
+}
+
+// ------------------------------------------------------- port access cost
+
+struct CostCase {
+    const char* what;
+    AdapterKind adapter;
+    uint16_t port;
+    bool isOut;
+    uint8_t value;
+    uint64_t costUs;
+};
+
+void PrintTo(const CostCase& c, std::ostream* os) { *os << c.what; }
+
+class PortAccessCost : public ::testing::TestWithParam<CostCase> {};
+
+TEST_P(PortAccessCost, IsTenMicrosecondsOnSerialPortsAndNothingOnTheBoardOrVideoStatus) {
+    const CostCase& c = GetParam();
+    Pc pc(PcConfig{.adapter = c.adapter});
+    Machine& m = pc.machine;
+    m.setPortLogging(true);
+    const uint64_t t0 = m.nowUs();
+    for (int i = 0; i < 3; ++i) {
+        if (c.isOut)
+            m.out(c.port, c.value);
+        else
+            m.in(c.port);
+    }
+    EXPECT_EQ(m.nowUs() - t0, 3 * c.costUs) << c.what;
+    // Time moves on after an access: the log has each at its start.
+    ASSERT_EQ(m.portLog().size(), 3u);
+    EXPECT_EQ(m.portLog()[0].timeUs, t0);
+    EXPECT_EQ(m.portLog()[1].timeUs - t0, c.costUs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, PortAccessCost,
+    ::testing::Values(CostCase{"COM1 LSR", AdapterKind::Ega, 0x3FD, false, 0, 10},
+                      CostCase{"COM1 THR", AdapterKind::Ega, 0x3F8, true, 'x', 10},
+                      CostCase{"COM4 MSR", AdapterKind::Ega, 0x2EE, false, 0, 10},
+                      CostCase{"CGA status", AdapterKind::Cga, 0x3DA, false, 0, 0},
+                      CostCase{"Hercules status", AdapterKind::Hercules, 0x3BA, false, 0, 0},
+                      CostCase{"PIC mask", AdapterKind::Ega, 0x21, false, 0, 0},
+                      CostCase{"PIC EOI", AdapterKind::Ega, 0x20, true, 0x20, 0},
+                      CostCase{"PIT channel 2", AdapterKind::Ega, 0x42, false, 0, 0},
+                      CostCase{"speaker port", AdapterKind::Ega, 0x61, false, 0, 0},
+                      CostCase{"nothing there", AdapterKind::Ega, 0x300, false, 0, 0}),
+    [](const ::testing::TestParamInfo<CostCase>& p) { return "case" + std::to_string(p.index); });
+
+TEST(PortAccessCost, TwoHundredTwoStatusReadsTakeTwoMillisecondsUnlessTheCostIsZero) {
+    Bench b;
+    const uint64_t t0 = b.m.nowUs();
+    for (int i = 0; i < 202; ++i) b.in(5);
+    EXPECT_EQ(b.m.nowUs() - t0, 2020u) << "a status read never waits for news";
+    b.m.setDevicePortCostUs(0);
+    const uint64_t t1 = b.m.nowUs();
+    for (int i = 0; i < 202; ++i) b.in(5);
+    EXPECT_EQ(b.m.nowUs(), t1);
+}
+
+TEST(PortAccessCost, OnTheRealClockTheProgramSleepsItOffWithoutSpinning) {
+    Pc pc(PcConfig{.scriptedClock = false});
+    Machine& m = pc.machine;
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return uint64_t(t.tv_sec) * 1000000 + uint64_t(t.tv_nsec) / 1000;
+    };
+    const uint64_t t0 = m.nowUs(), cpu0 = cpu();
+    for (int i = 0; i < 1000; ++i) m.in(0x3FD);
+    const uint64_t took = m.nowUs() - t0;
+    EXPECT_GE(took, 9000u) << "1000 accesses are 10 ms, less what is still owed (under 1 ms)";
+    EXPECT_LT(cpu() - cpu0, took / 2) << "slept, not spun";
+}
+
+// A device that answers one command byte a while after it heard it.
+class DelayedAnswer : public SerialDevice {
+public:
+    DelayedAnswer(Machine& m, uint8_t command, uint8_t answer, uint64_t delayUs)
+        : m_(m), command_(command), answer_(answer), delayUs_(delayUs) {}
+    void connected(Uart& u) override { uart_ = &u; }
+    void byteFromPc(uint8_t b) override {
+        if (b != command_) return;
+        m_.schedule(m_.nowUs() + delayUs_, [this](Machine&) { uart_->sendToPc(answer_); });
+    }
+
+private:
+    Machine& m_;
+    Uart* uart_ = nullptr;
+    uint8_t command_, answer_;
+    uint64_t delayUs_;
+};
+
+TEST(PortAccessCost, AnAnswerAfterALineRoundTripIsSeenAfterAbout145StatusPolls) {
+    Bench b;
+    DelayedAnswer device(b.m, 0xD2, 0x5A, 300);
+    b.pc.com(1).connect(&device);
+    b.setDivisor(6, 0x07);  // 19 200 baud 8N2: 572.9 µs a byte
+    b.out(0, 0xD2);
+    // Out 572.9 µs, 0.3 ms to answer, back 572.9 µs: 1.45 ms, within the
+    // 202 polls a program gives it.
+    int polls = 0;
+    do {
+        ++polls;
+    } while (!(b.in(5) & lsr::kDataReady) && polls < 1000);
+    EXPECT_NEAR(polls, 145, 1);
+    EXPECT_EQ(b.in(0), 0x5A);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const ProgramIdentity kIdentity{"ECHO", "zavolek-tests", "echoes what is typed", "0.1"};
+
 // Echoes what is typed on row 1; Esc ends it with code 7.
 int echoProgram(Runtime& rt, const ProgramOptions&) {
     Console& con = rt.console;
@@ -47,7 +49,7 @@ protected:
         args.insert(args.begin(), {"echo", "--data", (dir / "c").string()});
         std::vector<const char*> argv;
         for (const auto& a : args) argv.push_back(a.c_str());
-        return runProgram(int(argv.size()), argv.data(), "echo", echoProgram);
+        return runProgram(int(argv.size()), argv.data(), kIdentity, echoProgram);
     }
     static std::string read(const fs::path& p) {
         std::ifstream f(p, std::ios::binary);
@@ -97,7 +99,7 @@ TEST_F(Runner, ExitRoutinesRunAndTheDosEndCallIsSeenAtTheEnd) {
     };
     const std::string data = (dir / "c").string();
     const char* argv[] = {"x", "--display", "headless", "--data", data.c_str()};
-    EXPECT_EQ(runProgram(5, argv, "x", body), 5);
+    EXPECT_EQ(runProgram(5, argv, kIdentity, body), 5);
     EXPECT_EQ(order, (std::vector<std::string>{"last added", "first added", "end call 5"}));
 }
 
@@ -117,10 +119,10 @@ TEST_F(Runner, DrivesAndPrintersComeFromTheOptions) {
     const std::string printer = "1=" + lpt.string();
     const char* argv[] = {"x", "--display", "headless", "--data", data.c_str(), "--drive", drive.c_str(),
                           "--lpt", printer.c_str()};
-    EXPECT_EQ(runProgram(9, argv, "x", body), 0);
+    EXPECT_EQ(runProgram(9, argv, kIdentity, body), 0);
     EXPECT_EQ(read(lpt), "gedruckt");
     const char* wrong[] = {"x", "--display", "headless", "--data", data.c_str(), "--drive", "F=/tmp"};
-    EXPECT_EQ(runProgram(7, wrong, "x", body), 1);  // letters follow C: in order
+    EXPECT_EQ(runProgram(7, wrong, kIdentity, body), 1);  // letters follow C: in order
 }
 
 TEST_F(Runner, ABadScriptOrOptionStopsBeforeTheProgram) {

@@ -36,7 +36,7 @@ TEST(KeyScript, ParsesEveryKindOfStep) {
     const std::vector<ScriptStep> want = {
         step(Kind::Key, 0x1E61),          step(Kind::Key, 0x288E),
         step(Kind::Key, 0x1C0D),          step(Kind::AltTap),
-        step(Kind::AltKey, 0x3200),       step(Kind::Key, 0x2E03),
+        step(Kind::AltKey, 0x3200),       step(Kind::CtrlKey, 0x2E03),
         step(Kind::Wait, 0, 18 * 54925),  step(Kind::Wait, 0, 2000000),
         step(Kind::Click, 0, 0, 3, 4),    step(Kind::RightClick, 0, 0, 1, 80),
         step(Kind::Move, 0, 0, 25, 1),    step(Kind::MovePixels, 0, 0, 100, 50),
@@ -119,6 +119,44 @@ TEST(ScriptPlayer, AClickHoldsTheButtonForATickAndAnAltTapForTwo) {
     EXPECT_EQ(pc.machine.peek8(0x40, 0x17) & 0x08, 0);
 }
 
+// A program that polls as the menu engine does: the shift flags, then a
+// key without waiting. Each key it gets, with the flags it saw first.
+std::vector<std::pair<uint16_t, uint8_t>> pollShiftThenKey(Pc& pc, ScriptPlayer& player) {
+    std::vector<std::pair<uint16_t, uint8_t>> got;
+    while (!player.finished()) {
+        Regs f;
+        f.ax = 0x0200;
+        pc.machine.interrupt(0x16, f);
+        Regs q;
+        q.ax = 0x0100;
+        pc.machine.interrupt(0x16, q);
+        if (q.zf) continue;
+        got.emplace_back(readKey(pc), f.al());
+    }
+    return got;
+}
+
+TEST(ScriptPlayer, AltAndCtrlAreSeenHeldBeforeTheirKeyArrives) {
+    struct Case {
+        const char* script;
+        uint16_t key;
+        uint8_t flag;
+    };
+    for (const Case& c : {Case{"{Alt+B}", 0x3000, 0x08}, Case{"{wait 18}{Alt+B}", 0x3000, 0x08},
+                          Case{"{wait 5}{Ctrl+C}", 0x2E03, 0x04}}) {
+        SCOPED_TRACE(c.script);
+        Pc pc;
+        ScriptPlayer player(pc, parse(c.script));
+        pc.machine.setIdleAgent(&player);
+        const auto got = pollShiftThenKey(pc, player);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].first, c.key);
+        EXPECT_EQ(got[0].second & c.flag, c.flag);
+        // Let go afterwards.
+        EXPECT_EQ(pc.machine.peek8(0x40, 0x17) & c.flag, 0);
+    }
+}
+
 // ---------------------------------------------------------- console ----
 
 std::string rowText(Pc& pc, int row, int col, int len, uint32_t base = 0xB8000) {
@@ -194,9 +232,10 @@ TEST(Console, CursorVisibilityUsesTheStartLineBit) {
 // ---------------------------------------------------------- options ----
 
 TEST(Options, DefaultsAndChoices) {
+    const ProgramIdentity id{"zavolek4", "zavolek", "", ""};
     ProgramOptions o;
     const char* none[] = {"zavolek4"};
-    EXPECT_FALSE(parseProgramOptions(1, none, "zavolek4", o));
+    EXPECT_FALSE(parseProgramOptions(1, none, id, o));
     EXPECT_EQ(o.display, ProgramOptions::Display::Window);
     EXPECT_FALSE(o.scriptedClock);
     EXPECT_EQ(o.adapter, AdapterKind::Ega);
@@ -204,7 +243,7 @@ TEST(Options, DefaultsAndChoices) {
     ProgramOptions h;
     const char* args[] = {"zavolek4", "--display", "headless", "--adapter", "hercules", "--data", "/tmp/d",
                           "--drive", "D=/tmp/e", "--keys", "{Enter}", "--screen-dump", "o.txt", "--no-mouse"};
-    EXPECT_FALSE(parseProgramOptions(int(std::size(args)), args, "zavolek4", h));
+    EXPECT_FALSE(parseProgramOptions(int(std::size(args)), args, id, h));
     EXPECT_TRUE(h.scriptedClock);
     EXPECT_EQ(h.adapter, AdapterKind::Hercules);
     EXPECT_EQ(h.dataDir, "/tmp/d");
@@ -214,9 +253,9 @@ TEST(Options, DefaultsAndChoices) {
 
     ProgramOptions bad;
     const char* wrong[] = {"zavolek4", "--adapter", "tandy"};
-    EXPECT_EQ(parseProgramOptions(3, wrong, "zavolek4", bad), 2);
+    EXPECT_EQ(parseProgramOptions(3, wrong, id, bad), 2);
     const char* help[] = {"zavolek4", "--help"};
-    EXPECT_EQ(parseProgramOptions(2, help, "zavolek4", bad), 0);
+    EXPECT_EQ(parseProgramOptions(2, help, id, bad), 0);
 }
 
 }  // namespace

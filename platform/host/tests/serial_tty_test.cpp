@@ -1,18 +1,25 @@
 // Serial ports on host ttys: a pseudo-terminal pair carries the bytes and
-// line settings, the --com option connects a port, and waits wake for a
-// byte on the real clock.
+// line settings (the speed exactly, also where no standard speed fits),
+// the --com option connects a port, waits wake for a byte on the real
+// clock, a long stream at 115 200 baud arrives whole, and the tty's error
+// marks become LSR marks.
 #include <gtest/gtest.h>
 
+// The kernel's termios2, to read back arbitrary speeds.
+#include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/basic/runtime.hpp"
@@ -24,6 +31,8 @@
 
 namespace platform {
 namespace {
+
+const ProgramIdentity kIdentity{"SERIAL", "zavolek-tests", "serial test", "0"};
 
 // ------------------------------------------------------- host tty line
 
@@ -70,9 +79,9 @@ TEST(SerialHostTty, RoundTripThroughAPseudoTerminal) {
     m.out(0x3FB, 0x1E);
     m.out(0x3FC, 0x0B);
     EXPECT_EQ(port->hostBaud(), 9600u);
-    termios t{};
-    ASSERT_EQ(tcgetattr(port->hostFd(), &t), 0);
-    EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
+    termios2 t{};
+    ASSERT_EQ(ioctl(port->hostFd(), TCGETS2, &t), 0);
+    EXPECT_EQ(t.c_cflag & CBAUD, tcflag_t(B9600));
     EXPECT_TRUE(t.c_cflag & CSTOPB);  // (a pseudo-terminal keeps 8 bits and no parity)
 
     // PC to the far end, at the line rate.
@@ -96,6 +105,126 @@ TEST(SerialHostTty, RoundTripThroughAPseudoTerminal) {
     }
     EXPECT_EQ(got, "OK");
 }
+
+void setDivisor(Machine& m, uint16_t divisor) {
+    m.out(0x3FB, 0x83);
+    m.out(0x3F8, uint8_t(divisor));
+    m.out(0x3F9, uint8_t(divisor >> 8));
+    m.out(0x3FB, 0x03);
+}
+
+struct SpeedCase {
+    uint16_t divisor;
+    unsigned baud;
+    bool arbitrary;  // no standard speed within 1 %
+};
+
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << "divisor " << c.divisor; }
+
+class SerialHostSpeed : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(SerialHostSpeed, IsTheDivisorsRateReadBackOnTheSlave) {
+    const SpeedCase& c = GetParam();
+    PtyPair pty;
+    ASSERT_FALSE(pty.slave.empty());
+    Pc pc;
+    std::string error;
+    auto port = HostSerialPort::open(pc.machine, pc.com(1), pty.slave, error);
+    ASSERT_TRUE(port) << error;
+    setDivisor(pc.machine, c.divisor);
+    EXPECT_EQ(port->hostBaud(), c.baud);
+    // As another program on the host sees the line.
+    const int fd = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    termios2 t{};
+    ASSERT_EQ(ioctl(fd, TCGETS2, &t), 0);
+    ::close(fd);
+    EXPECT_EQ(t.c_ospeed, c.baud);
+    EXPECT_EQ(t.c_ispeed, c.baud);
+    EXPECT_EQ((t.c_cflag & CBAUD) == BOTHER, c.arbitrary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Divisors, SerialHostSpeed,
+                         ::testing::Values(SpeedCase{8, 14400, true}, SpeedCase{57, 2021, true},
+                                           SpeedCase{7, 16457, true}, SpeedCase{12, 9600, false},
+                                           SpeedCase{1, 115200, false}, SpeedCase{3, 38400, false},
+                                           SpeedCase{1047, 110, false}),
+                         [](const ::testing::TestParamInfo<SpeedCase>& p) {
+                             return "divisor" + std::to_string(p.param.divisor);
+                         });
+
+TEST(SerialHostTty, EightKilobytesOfEveryByteValueArriveWholeAtFullSpeedOnTheRealClock) {
+    PtyPair pty;
+    ASSERT_FALSE(pty.slave.empty());
+    Pc pc(PcConfig{.scriptedClock = false});
+    Machine& m = pc.machine;
+    std::string error;
+    auto port = HostSerialPort::open(m, pc.com(1), pty.slave, error);
+    ASSERT_TRUE(port) << error;
+    setDivisor(m, 1);  // 115 200 baud, 8N1, no FIFO: 86.8 µs a byte
+    // Served as an interrupt handler does: every byte, then EOI.
+    std::vector<uint8_t> got;
+    const VectorHook irq4 = m.hookVector(0x0C, [&got](Machine& mm, Regs&) {
+        while ((mm.in(0x3FA) & 0x07) == 0x04) got.push_back(mm.in(0x3F8));
+        mm.out(0x20, 0x20);
+    });
+    m.out(0x3F9, 0x01);
+    m.out(0x3FC, 0x0B);
+    m.out(0x21, uint8_t(m.in(0x21) & ~0x10));
+
+    std::vector<uint8_t> sent(8192);
+    for (size_t i = 0; i < sent.size(); ++i) sent[i] = uint8_t(i);
+    std::thread farEnd([&] {
+        for (size_t off = 0; off < sent.size();) {
+            const ssize_t n = ::write(pty.master, sent.data() + off, std::min<size_t>(512, sent.size() - off));
+            if (n > 0)
+                off += size_t(n);
+            else if (errno != EINTR)
+                return;
+        }
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < sent.size() && std::chrono::steady_clock::now() < giveUp) m.waitForNews(PollKind::Device);
+    farEnd.join();
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent) << "whole and in order";
+    EXPECT_EQ(m.in(0x3FD) & lsr::kOverrun, 0) << "no byte was overwritten in the receiver";
+}
+
+// The tty's marks in its input (PARMRK), read as the UART's LSR marks.
+struct MarkCase {
+    const char* what;
+    std::vector<std::vector<uint8_t>> reads;
+    bool parity;
+    std::vector<TtyByte> bytes;
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.what; }
+
+class TtyMarks : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(TtyMarks, BecomeLineStatusMarks) {
+    const MarkCase& c = GetParam();
+    TtyInputDecoder decoder;
+    std::vector<TtyByte> out;
+    for (const std::vector<uint8_t>& r : c.reads) decoder.decode(r.data(), r.size(), c.parity, out);
+    EXPECT_EQ(out, c.bytes) << c.what;
+}
+
+constexpr uint8_t kBreakMark = lsr::kBreak | lsr::kFraming;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TtyMarks,
+    ::testing::Values(MarkCase{"plain bytes", {{0x41, 0x00, 0x42}}, false, {{0x41, 0}, {0x00, 0}, {0x42, 0}}},
+                      MarkCase{"a doubled FFh is one byte", {{0xFF, 0xFF, 0x41}}, false, {{0xFF, 0}, {0x41, 0}}},
+                      MarkCase{"a break", {{0x41, 0xFF, 0x00, 0x00}}, false, {{0x41, 0}, {0x00, kBreakMark}}},
+                      MarkCase{"a framing error", {{0xFF, 0x00, 0x41}}, false, {{0x41, lsr::kFraming}}},
+                      MarkCase{"with parity on: a parity error", {{0xFF, 0x00, 0x41}}, true, {{0x41, lsr::kParity}}},
+                      MarkCase{"marks cut between reads",
+                               {{0x41, 0xFF}, {0x00}, {0x42, 0xFF}, {0xFF}, {0xFF}, {0x00, 0x00}},
+                               false,
+                               {{0x41, 0}, {0x42, lsr::kFraming}, {0xFF, 0}, {0x00, kBreakMark}}}),
+    [](const ::testing::TestParamInfo<MarkCase>& p) { return "case" + std::to_string(p.index); });
 
 TEST(SerialHostTty, AnUnusablePathIsRefusedWithItsName) {
     Pc pc;
@@ -126,13 +255,13 @@ TEST(SerialHostTty, ComOptionConnectsAPortAndGoesOnWithoutAMissingOne) {
         return 0;
     };
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runProgram(9, argv, "x", body), 0);
+    EXPECT_EQ(runProgram(9, argv, kIdentity, body), 0);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("COM2"), std::string::npos) << err;
     EXPECT_EQ(pty.readFromPc(1), "Z");
     const char* bad[] = {"x", "--display", "headless", "--data", dataArg.c_str(), "--com", "5=/dev/ttyS0"};
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runProgram(7, bad, "x", body), 2);
+    EXPECT_EQ(runProgram(7, bad, kIdentity, body), 2);
     ::testing::internal::GetCapturedStderr();
     fs::remove_all(data);
 }
