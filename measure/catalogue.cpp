@@ -166,9 +166,14 @@ void ChooseQuantityAndRange(MeasureState& st, int16_t& mode) {
     if (records >= 2 && !silent) {
         chosen = options.ChannelRecordIndex;
         if (chosen < 1 || chosen > channelCount) chosen = 1;
-        const int16_t shown = std::min<int16_t>(15, channelCount);
+        // Up to 15 lines, but the list with its frame and hints (five rows
+        // below the title and the lines) ends above the help line; it
+        // scrolls for the rest.
+        constexpr int16_t kTitleRow = 7;
+        constexpr int16_t kLastRow = 24;
+        const int16_t shown = std::min<int16_t>({15, int16_t(kLastRow - 5 - kTitleRow), channelCount});
         int16_t header = 0;
-        toolkit::SelectFromList(tk, 7, 45, 30, shown, shown, channelCount, 0, 22, " Wahl des Kanals/Bereiches ",
+        toolkit::SelectFromList(tk, kTitleRow, 45, 30, shown, shown, channelCount, 0, 22, " Wahl des Kanals/Bereiches ",
                                 chosen, st.uiColour(1), channelLines, header, 1, 0);
         if (chosen >= channelCount) {
             leave(9);

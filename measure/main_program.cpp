@@ -29,6 +29,7 @@ using platform::operator""_cp;
 namespace {
 
 constexpr int kNoSuchItem = 39;
+constexpr int kDriveNotReady = 71;
 constexpr char kEnter = char(13);
 constexpr char kEsc = char(27);
 
@@ -147,23 +148,33 @@ void readSettings(MeasureState& st) {
     st.limits().CurrentPlane = 1;
 }
 
-void abortRamDiskFull(MeasureState& st) {
+// What start-up finds on the RAM disk for the EGA's graph pages.
+enum class RamDisk { Usable, TooSmall, NotReady };
+
+// The two ways start-up ends at the RAM disk: its message, until a key.
+void abortRamDisk(MeasureState& st, RamDisk found) {
+    if (found == RamDisk::NotReady) {
+        messageBox(st, {ErrorMessageText(kDriveNotReady)}, int16_t(st.palette(4) * 16 + 7));
+        return;
+    }
     messageBox(st,
                {std::string("Nicht genügend Platz auf der RAMDRIVE/DISK"_cp),
                 "Bitte erst das Handbuch (Inhalt01) lesen !!"},
                int16_t(st.palette(4) * 16 + 7));
 }
 
-// The RAM disk for the EGA's graph pages. false: too little room there.
-bool prepareRamDisk(MeasureState& st) {
+RamDisk prepareRamDisk(MeasureState& st) {
     toolkit::ToolkitState& tk = st.Tk;
     toolkit::PlaneRecords& planes = st.Planes;
-    const std::string fileLetter(1, char(planes.Device.RamDiskDriveNumber + 64));
+    const int16_t number = planes.Device.RamDiskDriveNumber;
+    const std::string fileLetter(1, char(number + 64));
     if (fileLetter != planes.RamDiskDrive) {
         st.messageLine(0) = "Wirklich RAMDISK belegen auf Laufwerk";
         st.messageLine(1) = std::string("Abbrechen:[ESC] / Bestätigen:[Enter]"_cp);
         tk.Messages.MessageAttributes[0] = st.uiColour(1);
-        std::string letter = fileLetter;
+        // A number that names no drive the field takes (none in the
+        // settings file: 0) offers the machine's own RAM disk instead.
+        std::string letter = number >= 1 && number <= 14 ? fileLetter : planes.RamDiskDrive;
         std::string exitKey;
         const int16_t slot = tk.Colours.CurrentMenuSlot;
         tk.Colours.CurrentMenuSlot = 1;
@@ -173,11 +184,16 @@ bool prepareRamDisk(MeasureState& st) {
         if (exitKey == std::string(1, kEnter) && !letter.empty())
             planes.RamDiskDrive = std::string(1, char(std::toupper(static_cast<unsigned char>(letter[0]))));
     }
+    // A drive that does not answer is reported as such, not as full.
+    if (toolkit::machine::IsDriveReady(tk.Low, planes.RamDiskDrive) == 0 &&
+        tk.Low.DosErrorNumber == kDriveNotReady)
+        return RamDisk::NotReady;
     toolkit::machine::SelectDrive(tk.Low, planes.RamDiskDrive);
     const int16_t pages = toolkit::machine::CountMatchingFiles(tk.Low, "Bild*.*");
     toolkit::machine::SelectDrive(tk.Low, planes.CurrentDrive);
-    if (pages <= 1 && toolkit::machine::GetFreeDiskBytes(tk.Low, planes.RamDiskDrive) / 1000 < 256) return false;
-    return true;
+    if (pages <= 1 && toolkit::machine::GetFreeDiskBytes(tk.Low, planes.RamDiskDrive) / 1000 < 256)
+        return RamDisk::TooSmall;
+    return RamDisk::Usable;
 }
 
 }  // namespace
@@ -268,6 +284,8 @@ StartResult StartUp(MeasureState& st) {
         planes.Device.AdapterType = programAdapterType(toolkit::machine::DetectAdapter(tk.Low));
         st.palette(4) = 7;
         if (planes.Device.AdapterType == 2) planes.Device.MonochromeFlag = 1;
+        // Readable dialogs from the first one on; a settings file replaces them.
+        toolkit::SetDefaultUiColours(tk.Colours, planes.Device.MonochromeFlag != 0);
     });
     guarded(st, [&] { readSettings(st); });
     guarded(st, [&] {
@@ -279,10 +297,10 @@ StartResult StartUp(MeasureState& st) {
         planes.CurrentDrive = std::string(1, char(toolkit::machine::GetCurrentDriveLetter(tk.Low)));
         planes.RamDiskDrive = std::string(1, char(toolkit::machine::GetLastDriveLetter(tk.Low)));
     });
-    bool ramDiskFull = false;
-    if (planes.Device.AdapterType >= 3) guarded(st, [&] { ramDiskFull = !prepareRamDisk(st); });
-    if (ramDiskFull) {
-        abortRamDiskFull(st);
+    RamDisk ramDisk = RamDisk::Usable;
+    if (planes.Device.AdapterType >= 3) guarded(st, [&] { ramDisk = prepareRamDisk(st); });
+    if (ramDisk != RamDisk::Usable) {
+        abortRamDisk(st, ramDisk);
         return StartResult::Ended;
     }
     guarded(st, [&] {

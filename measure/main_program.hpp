@@ -42,7 +42,8 @@ ProgramContext FindProgramContext(platform::Runtime& rt);
 
 enum class StartResult { Ready, Ended };
 // The start-up, with the state as built by its constructor. Ended: the
-// RAM disk had too little room and the program is to end.
+// RAM disk had too little room or did not answer, and the program is to
+// end.
 StartResult StartUp(MeasureState& st);
 
 enum class LoopEnd { Exit, Restart };

@@ -8,6 +8,7 @@
 #include "platform/basic/number_text.hpp"
 #include "toolkit/file_dialogs.hpp"
 #include "toolkit/input.hpp"
+#include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/machine/text_screen.hpp"
 #include "toolkit/menu.hpp"
 #include "toolkit/selection_list.hpp"
@@ -20,6 +21,11 @@ using platform::operator""_cp;
 namespace {
 
 constexpr char kEsc = char(27);
+// Where the pair list puts its lines: the first on row 8, from column 5,
+// up to the scroll bar.
+constexpr int16_t kFirstLineRow = 8;
+constexpr int16_t kLineColumn = 5;
+constexpr std::size_t kLineWidth = 35;
 const std::string kExitKeys = {char(27), char(13)};
 
 enum Action : int16_t {
@@ -153,29 +159,57 @@ private:
     }
 
     bool insert(bool after) {
-        int16_t row = row_;
-        if (after) {
-            ++chosen_;
-            // The new pair's line lies below the chosen one while it is in the list's window.
-            const int16_t lastLineRow = int16_t(7 + std::min<int16_t>(13, int16_t(d_.PairCount + 1)));
-            if (row + 1 <= lastLineRow) ++row;
-        }
         const int16_t n = int16_t(d_.PairCount + 1);
         if (n > st_.limits().MaxPairIndex) {
             restoreActionWindow();
             return true;
         }
+        // The list's window as it stands: line i on row kFirstLineRow - 1 + i
+        // shows pair offset + i.
+        const int16_t shown = std::min<int16_t>(13, n);
+        int16_t offset = int16_t(chosen_ - (row_ - kFirstLineRow + 1));
+        if (after) ++chosen_;
+        d_.PairCount = n;
         for (int16_t i = n; i > chosen_; --i) {
             d_.XValues[std::size_t(i)] = d_.XValues[std::size_t(i - 1)];
             d_.YValues[std::size_t(i)] = d_.YValues[std::size_t(i - 1)];
         }
         d_.XValues[std::size_t(chosen_)] = 0.0f;
         d_.YValues[std::size_t(chosen_)] = 0.0f;
-        d_.PairCount = n;
         last_ = chosen_;
+        // The new pair is edited on its own line: the window shows the
+        // pairs as they are now, scrolled by one when the new line lies
+        // below it.
+        if (chosen_ - offset > shown) ++offset;
+        const int16_t row = int16_t(kFirstLineRow - 1 + (chosen_ - offset));
+        drawListWindow(offset, shown, row);
         correct(row);
         restoreActionWindow();
         return true;
+    }
+
+    // The window's lines for pairs offset + 1 .. offset + shown in the
+    // list's colours, the check mark on the given row.
+    void drawListWindow(int16_t offset, int16_t shown, int16_t markedRow) {
+        const bool mono = tk_.monochrome();
+        const int16_t b = st_.uiColour(3);
+        const int16_t frame = mono ? int16_t(15) : int16_t(b * 16 + 15);
+        const int16_t normal = mono ? int16_t(7) : int16_t(b * 16);
+        const int16_t mark = mono ? int16_t(0x70) : b;
+        toolkit::machine::HideMouse(tk_.Low);
+        for (int16_t i = 1; i <= shown; ++i) {
+            const int16_t row = int16_t(kFirstLineRow - 1 + i);
+            std::string line;
+            toolkit::FormatDataPairLine(tk_, int16_t(offset + i), line);
+            line.resize(kLineWidth, ' ');
+            if (row == markedRow) {
+                toolkit::machine::FastPrint(tk_.Low, kLineColumn - 2, row, char(251) + std::string(" ") + line, mark);
+            } else {
+                toolkit::machine::FastPrint(tk_.Low, kLineColumn - 2, row, std::string("║ "_cp), frame);
+                toolkit::machine::FastPrint(tk_.Low, kLineColumn, row, line, normal);
+            }
+        }
+        toolkit::machine::ShowMouse(tk_.Low);
     }
 
     // Pair k out; the later pairs move down by one.

@@ -1,9 +1,42 @@
 // ZAVOLEK4: the four-plane measurement program.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
 #include "measure/main_program.hpp"
+#include "measure/settings_file.hpp"
+#include "platform/basic/runtime_error.hpp"
 #include "platform/host/runner.hpp"
 
+namespace {
+
+// --write-default-settings: the settings file for the adapter and drives
+// of this run.
+int writeDefaults(platform::Runtime& rt) {
+    try {
+        if (measure::WriteDefaultSettingsFile(rt)) return 0;
+        std::cerr << "ZAVOLEK4: the data folder has a settings file (zavdat.dat) already; it is left as it is\n";
+    } catch (const platform::RuntimeError& e) {
+        std::cerr << "ZAVOLEK4: the settings file cannot be written (run-time error " << e.number() << ")\n";
+    }
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    return platform::runProgram(argc, argv, "ZAVOLEK4", [](platform::Runtime& rt, const platform::ProgramOptions&) {
-        return measure::RunMeasurementProgram(rt, measure::FourPlaneEdition());
-    });
+    // "zavolek" is the data folder of all three programs.
+    const platform::ProgramIdentity identity{"ZAVOLEK4", "zavolek", "measured-value acquisition on the lab PC", "1.0"};
+    bool writeDefaultSettings = false;
+    const auto options = [&](CLI::App& app) {
+        app.add_flag("--write-default-settings", writeDefaultSettings,
+                     "write the settings file of a fresh installation (zavdat.dat) into the data folder and exit;"
+                     " an existing one is left as it is (exit 1)");
+    };
+    return platform::runProgram(
+        argc, argv, identity,
+        [&](platform::Runtime& rt, const platform::ProgramOptions&) {
+            if (writeDefaultSettings) return writeDefaults(rt);
+            return measure::RunMeasurementProgram(rt, measure::FourPlaneEdition());
+        },
+        options);
 }

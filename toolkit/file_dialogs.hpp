@@ -6,22 +6,18 @@
 //   6 save the current graph page as a picture   7 choose a picture to delete
 //  13 load an option set                        14 save the option set
 //
-// Data file ("name." + the plane's FileExtension): the 16 plane texts,
-// then x and y of each pair; every item ends with CR alone.
-// Option file ("name.op" + the digit of PlaneCount): for each plane its
-// DataFileName (CR LF), its 16 texts (CR alone) and its 15 options (CR
-// LF each); then the series presets (CR LF each). Numbers are in the
-// print form (sign position, digits, one trailing blank); a plane text
-// that is empty or blank is written as "-".
-//
-// A file is read into a copy of the records and replaces the planes'
-// data only when it was read whole; a file that ends early raises the
-// run time's error 62 and leaves the planes as they were. Drive and file
-// errors end the command with the run time's error (platform::RuntimeError).
+// The formats of the data and option files are those of
+// toolkit/data_file_format.hpp and toolkit/option_file_format.hpp. A file
+// is read into a copy of the records and replaces the planes' data only
+// when it was read whole; a file that ends early raises the run time's
+// error 62 and leaves the planes as they were. Drive and file errors end
+// the command with the run time's error (platform::RuntimeError).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "toolkit/toolkit_state.hpp"
 
@@ -36,5 +32,10 @@ void ChooseAndLoadFile(ToolkitState& tk, int16_t& mode, std::string& name);
 // Shows the files of the mode's kind already stored, asks for a name and
 // writes the file (modes 2, 6, 14).
 void SaveFile(ToolkitState& tk, int16_t& mode);
+
+// names[first..last] ascending by plain text comparison, each pair
+// compared and exchanged (the file lists of the load dialog and of the
+// directory listing).
+void SortNames(std::vector<std::string>& names, std::size_t first, std::size_t last);
 
 }  // namespace toolkit

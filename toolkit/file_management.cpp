@@ -24,20 +24,6 @@ const std::string kExitKeys = kEsc + kEnter;
 
 constexpr int16_t kNameWidth = 12;
 
-int16_t uiColour(const ToolkitState& tk, int slot) {
-    slot = std::clamp<int>(slot, 0, int(tk.Colours.UiColour.size()) - 1);
-    return tk.Colours.UiColour[std::size_t(slot)];
-}
-int16_t slotColour(const ToolkitState& tk) { return uiColour(tk, tk.Colours.CurrentMenuSlot); }
-int16_t palette(const ToolkitState& tk, int index) { return tk.Colours.ColourPalette[std::size_t(index)]; }
-
-std::string withoutBlanks(const std::string& s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ') ++a;
-    while (b > a && s[b - 1] == ' ') --b;
-    return s.substr(a, b - a);
-}
-
 std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 32);
@@ -47,22 +33,6 @@ std::string lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = char(c + 32);
     return s;
-}
-
-void printAt(ToolkitState& tk, int row, int col, const std::string& text) {
-    tk.Rt.console.locate(row, col);
-    tk.Rt.console.print(text);
-}
-
-void showBox(ToolkitState& tk, int16_t lines, int16_t attribute, std::string& key) {
-    ShowMessageBox(tk, lines, key, attribute);
-}
-
-// Ascending by plain text comparison, each pair compared and exchanged.
-void sortNames(std::vector<std::string>& names, std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i)
-        for (std::size_t j = i + 1; j <= last; ++j)
-            if (names[j] < names[i]) std::swap(names[i], names[j]);
 }
 
 // The names of the files (or subdirectories) that match the pattern,
@@ -123,7 +93,7 @@ bool driveAnswers(ToolkitState& tk, const std::string& letter) {
         lines[2] = " beheben und irgendeine Taste  ";
         lines[3] = std::string(" oder  [Esc] -Taste drücken !  "_cp);
         std::string key;
-        showBox(tk, 3, int16_t(palette(tk, 4) * 16), key);
+        ShowMessage(tk, 3, int16_t(PaletteColour(tk, 4) * 16), key);
         if (key == kEsc) return false;
     }
 }
@@ -151,22 +121,22 @@ void ShellSortFileNames(std::vector<std::string>& names, int16_t first, int16_t 
 
 void ShowDirectoryListing(ToolkitState& tk) {
     platform::Console& con = tk.Rt.console;
-    con.color(0, uiColour(tk, 2));
-    const int16_t attribute = int16_t(slotColour(tk) * 16);
+    con.color(0, UiColourOf(tk, 2));
+    const int16_t attribute = int16_t(MenuSlotColour(tk) * 16);
     const std::string pattern = "*.*";
     const int16_t n = machine::CountMatchingFiles(tk.Low, pattern);
     std::string key;
     if (n <= 0) {
         tk.Messages.MessageLines[1] = " Keine Datei gefunden  !!";
-        showBox(tk, 1, attribute, key);
+        ShowMessage(tk, 1, attribute, key);
         ClearDesktopRows(tk, 2, 24);
         return;
     }
     std::vector<std::string> names = nameArray(pattern, n);
     machine::ReadFileNames(tk.Low, names);
-    sortNames(names, 1, std::size_t(n));
+    SortNames(names, 1, std::size_t(n));
     const std::string count = platform::numberText(n);
-    printAt(tk, 3, 8, std::string("         Das aktuelle Verzeichnis enthält "_cp) + count + " Dateien        ");
+    LocateAndPrint(tk, 3, 8, std::string("         Das aktuelle Verzeichnis enthält "_cp) + count + " Dateien        ");
     constexpr int kRows = 15, kColumns = 4;
     for (int start = 1; start <= n; start += kRows * kColumns) {
         for (int r = 0; r < kRows; ++r) {
@@ -180,7 +150,7 @@ void ShowDirectoryListing(ToolkitState& tk) {
             machine::FastPrint(tk.Low, 8, int16_t(5 + r), PadRight(line, 62), attribute);
         }
         tk.Messages.MessageLines[1] = std::string("Drücken Sie eine beliebige Taste"_cp);
-        showBox(tk, 1, attribute, key);
+        ShowMessage(tk, 1, attribute, key);
     }
     ClearDesktopRows(tk, 2, 24);
 }
@@ -189,7 +159,7 @@ void ShowDirectoryListing(ToolkitState& tk) {
 
 void ChangeAccessPath(ToolkitState& tk) {
     platform::Console& con = tk.Rt.console;
-    const int16_t colour = slotColour(tk);
+    const int16_t colour = MenuSlotColour(tk);
     con.color(colour, 0);
     std::string path;
     // The last drive is probed from the current one; once a drive without
@@ -215,7 +185,7 @@ void ChangeAccessPath(ToolkitState& tk) {
         }
         if (changed && machine::DosCallFailed(tk.Low) != 0) {
             machine::FlushKeyboard(tk.Low);
-            printAt(tk, 15, 10, dir + " Fehler!  ");
+            LocateAndPrint(tk, 15, 10, dir + " Fehler!  ");
             std::string key;
             int16_t extended = 0;
             WaitForKey(tk, key, extended);
@@ -242,7 +212,7 @@ void ChangeAccessPath(ToolkitState& tk) {
 
         ClearDesktopRows(tk, 2, 24);
         con.color(colour, 0);
-        printAt(tk, 3, 3, "Derzeitiger Pfad : ");
+        LocateAndPrint(tk, 3, 3, "Derzeitiger Pfad : ");
         con.color(0, colour);
         con.print(path);
         con.color(colour, 0);
@@ -258,7 +228,7 @@ void ChangeAccessPath(ToolkitState& tk) {
             ClearDesktopRows(tk, 2, 24);
             return;
         }
-        const std::string item = withoutBlanks(items[std::size_t(selection)]);
+        const std::string item = StripBlanks(items[std::size_t(selection)]);
         if (item.size() == 5 && item.rfind("[-", 0) == 0) {
             const std::string letter = item.substr(2, 1);
             if (driveAnswers(tk, letter)) {
@@ -287,7 +257,7 @@ void ChangeDrive(ToolkitState& tk) {
     tk.Messages.MessageLines[0] = std::string("Abbrechen:[ESC] / Bestätigen:[Enter]"_cp);
     std::string letter = planes.CurrentDrive;
     std::string exitKey;
-    InputDialog(tk, 1, " Aktuelles Laufwerk ", letter, 1, allowed, kExitKeys, exitKey, uiColour(tk, 2));
+    InputDialog(tk, 1, " Aktuelles Laufwerk ", letter, 1, allowed, kExitKeys, exitKey, UiColourOf(tk, 2));
     if (exitKey != kEnter || letter.empty()) return;
     letter = upper(letter.substr(0, 1));
     machine::SelectDrive(tk.Low, letter);
@@ -312,11 +282,11 @@ void DeleteFile(ToolkitState& tk, int16_t& mode) {
     tk.Messages.MessageLines[0] = std::string(" Bestätigen:[Enter]"_cp);
     std::string answer = "n";
     std::string exitKey;
-    InputDialog(tk, 1, "Sind Sie sicher (j/n) ?", answer, 1, "jn", kExitKeys, exitKey, slotColour(tk));
+    InputDialog(tk, 1, "Sind Sie sicher (j/n) ?", answer, 1, "jn", kExitKeys, exitKey, MenuSlotColour(tk));
     if (exitKey == kEnter && answer == "j") {
-        const std::string base = withoutBlanks(name);
+        const std::string base = StripBlanks(name);
         if (mode == 3) {
-            machine::KillFile(tk.Low, base + "." + withoutBlanks(tk.Planes.currentOptions().FileExtension));
+            machine::KillFile(tk.Low, base + "." + StripBlanks(tk.Planes.currentOptions().FileExtension));
         } else {
             switch (tk.Planes.Device.AdapterType) {
             case 1: machine::KillFile(tk.Low, base + ".pic"); break;
@@ -337,7 +307,7 @@ void ConfirmProgramExit(ToolkitState& tk, std::string& answer) {
     PlaneRecords& planes = tk.Planes;
     const bool mono = tk.monochrome();
     if (planes.UnsavedData == 1) {
-        const int16_t warning = mono ? int16_t(0xF0) : int16_t(palette(tk, 4) * 16);
+        const int16_t warning = mono ? int16_t(0xF0) : int16_t(PaletteColour(tk, 4) * 16);
         DrawFrame(tk, 5, 4, 71, 4, warning, 1);
         const std::string first(" Sie haben Daten gemessen, eingegeben oder geändert. Wenn Sie das "_cp);
         machine::FastPrint(tk.Low, 7, 5, first, warning);
@@ -348,7 +318,7 @@ void ConfirmProgramExit(ToolkitState& tk, std::string& answer) {
     tk.Messages.MessageLines[1] = std::string("                        Bestätigen:[Enter] "_cp);
     std::string exitKey;
     InputDialog(tk, 2, "Programm wirklich beenden (j/n/s) ?", answer, 1, "jns", kExitKeys, exitKey,
-                mono ? int16_t(15) : slotColour(tk));
+                mono ? int16_t(15) : MenuSlotColour(tk));
     if (answer == "J") answer = "j";
     if (answer == "S") answer = "s";
     // A click on a button of the first line answers with it; a click on

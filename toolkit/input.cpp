@@ -23,11 +23,6 @@ const std::string kEnter(1, char(13));
 constexpr int32_t kTicksPerDay = 0x1800B0;
 constexpr double kTicksPerSecond = 18.2065;
 
-int16_t slotColour(const ToolkitState& tk) {
-    const int slot = std::clamp<int>(tk.Colours.CurrentMenuSlot, 0, int(tk.Colours.UiColour.size()) - 1);
-    return tk.Colours.UiColour[std::size_t(slot)];
-}
-
 // Button status of the left (1) or right (2) button, with the press count
 // and the position of the last press; MouseButtons follows the status.
 struct Press {
@@ -116,7 +111,7 @@ void EditField(ToolkitState& tk, std::string& text, int16_t col, int16_t row, in
         return;
     }
     const int16_t editAttribute = tk.monochrome() ? 0x0F : 0x4F;
-    const int16_t normalAttribute = slotColour(tk);
+    const int16_t normalAttribute = MenuSlotColour(tk);
     int16_t cursor = col;
     for (;;) {  // a fresh edit of the unchanged text
         machine::WaitTicks(tk.Low, 2);
@@ -191,7 +186,7 @@ void InputDialog(ToolkitState& tk, int16_t lineCount, const std::string& prompt,
     const int16_t w = int16_t(widest + 4);
     const int16_t col = int16_t(40 - w / 2);
     const int16_t row = int16_t(20 - h);
-    const int16_t paper = int16_t(slotColour(tk) * 16);
+    const int16_t paper = int16_t(MenuSlotColour(tk) * 16);
     const int16_t promptLength = int16_t(prompt.size());
     SaveWindow(tk, col, row, int16_t(w + 2), int16_t(h + 1));
     DrawFrame(tk, col, row, w, h, paper, 1);
@@ -229,7 +224,7 @@ void AskYesNoEscape(ToolkitState& tk, int16_t col, int16_t row, std::string& key
 
     static const std::array<const char*, 3> kButtons = {" [ j ] ", " [ n ] ", " [Esc] "};
     int selection = 1;
-    const int16_t slot = slotColour(tk);
+    const int16_t slot = MenuSlotColour(tk);
     const auto paint = [&](bool first) {
         for (int b = 1; b <= 3; ++b) {
             int16_t attribute = 0;
@@ -364,6 +359,13 @@ std::string PadRight(const std::string& text, int16_t width) {
     std::string padded = text;
     if (width > 0 && padded.size() < std::size_t(width)) padded.resize(std::size_t(width), ' ');
     return padded;
+}
+
+std::string StripBlanks(std::string_view text) {
+    std::size_t a = 0, b = text.size();
+    while (a < b && text[a] == ' ') ++a;
+    while (b > a && text[b - 1] == ' ') --b;
+    return std::string(text.substr(a, b - a));
 }
 
 void ElapsedSeconds(ToolkitState& tk, int32_t& start, float& seconds) {

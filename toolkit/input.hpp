@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "toolkit/toolkit_state.hpp"
 
@@ -29,6 +30,8 @@ void ShowInputKeysHelp(ToolkitState& tk);
 // FormatDecimals and FormatValue to FormattedNumber (8 characters).
 void FormatNumber(ToolkitState& tk);
 std::string PadRight(const std::string& text, int16_t width);
+// The text without its leading and trailing blanks.
+std::string StripBlanks(std::string_view text);
 // Seconds since the tick count start (midnight wrap corrected).
 void ElapsedSeconds(ToolkitState& tk, int32_t& start, float& seconds);
 

@@ -66,11 +66,6 @@ const PlaneFrame* currentFrame(const ToolkitState& tk, const PlotRecords& plot) 
     return &plot.Frame.Planes[std::size_t(plane)];
 }
 
-int16_t uiColour(const ToolkitState& tk) {
-    const int slot = std::clamp<int>(tk.Colours.CurrentMenuSlot, 0, int(tk.Colours.UiColour.size()) - 1);
-    return tk.Colours.UiColour[std::size_t(slot)];
-}
-
 // Pairs 1..PairCount that the arrays really hold.
 int pairsHeld(const PlaneDataSet& d) {
     const int held = int(std::min(d.XValues.size(), d.YValues.size())) - 1;
@@ -199,7 +194,7 @@ void AskAxisMaximum(ToolkitState& tk, std::string& key) {
         tk.Messages.MessageLines[1] = " Abbrechen:[ESC] oder Bestätigen:[Enter] "_cp;
         const std::string prompt = std::string(" Größe: "_cp) + d.PlaneTexts[1] + "  in  " + d.PlaneTexts[2] + "   ";
         std::string exitKey;
-        InputDialog(tk, 2, prompt, text, 12, "-0123456789.", kEsc + kEnter, exitKey, uiColour(tk));
+        InputDialog(tk, 2, prompt, text, 12, "-0123456789.", kEsc + kEnter, exitKey, MenuSlotColour(tk));
         if (exitKey == kEsc) {
             key = kEsc;
             return;
@@ -317,13 +312,6 @@ const BlockLetter* blockLetterFor(char c) {
     return nullptr;
 }
 
-std::string trimmedBlanks(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    const std::size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
 constexpr int16_t kLetterColumns = 10;  // 5 cells, two columns each
 constexpr int16_t kLetterGap = 2;
 constexpr int16_t kLetterTopRow = 12;
@@ -335,7 +323,7 @@ constexpr int16_t kScaleTickSpacing = 7;
 }  // namespace
 
 void DrawLargeUnitDisplay(ToolkitState& tk) {
-    const int16_t attribute = int16_t(uiColour(tk) & 0x0F);  // on black
+    const int16_t attribute = int16_t(MenuSlotColour(tk) & 0x0F);  // on black
     const std::string top = char(201) + std::string(78, char(205)) + char(187);
     const std::string band = char(186) + std::string(78, ' ') + char(186);
     const std::string separator = char(204) + std::string(78, char(205)) + char(185);
@@ -350,9 +338,9 @@ void DrawLargeUnitDisplay(ToolkitState& tk) {
 
     // The unit in block letters, centred in the middle band.
     const PlaneOptions& options = tk.Planes.currentOptions();
-    const std::string unit = trimmedBlanks(options.UnitText);
+    const std::string unit = StripBlanks(options.UnitText);
     const bool known = !unit.empty() && std::any_of(kUnits.begin(), kUnits.end(), [&](std::string_view u) {
-        return trimmedBlanks(std::string(u)) == unit;
+        return StripBlanks(u) == unit;
     });
     if (known) {
         const int16_t width = int16_t(int16_t(unit.size()) * (kLetterColumns + kLetterGap) - kLetterGap);
@@ -380,10 +368,10 @@ void DrawLargeUnitDisplay(ToolkitState& tk) {
     if (options.RangeMaximum > options.RangeMinimum) {
         const int16_t lastTick = int16_t(kScaleLeft + (kScaleTicks - 1) * kScaleTickSpacing);
         const int16_t middleTick = int16_t(kScaleLeft + (kScaleTicks - 1) / 2 * kScaleTickSpacing);
-        const std::string low = trimmedBlanks(platform::numberText(options.RangeMinimum));
+        const std::string low = StripBlanks(platform::numberText(options.RangeMinimum));
         const std::string mid =
-            trimmedBlanks(platform::numberText((options.RangeMinimum + options.RangeMaximum) / 2.0f));
-        const std::string high = trimmedBlanks(platform::numberText(options.RangeMaximum));
+            StripBlanks(platform::numberText((options.RangeMinimum + options.RangeMaximum) / 2.0f));
+        const std::string high = StripBlanks(platform::numberText(options.RangeMaximum));
         machine::FastPrint(tk.Low, kScaleLeft, int16_t(kScaleRow + 1), low, attribute);
         machine::FastPrint(tk.Low, int16_t(middleTick - int16_t(mid.size()) / 2), int16_t(kScaleRow + 1), mid,
                            attribute);

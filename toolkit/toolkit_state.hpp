@@ -27,6 +27,12 @@ struct ColourScheme {
     std::array<int16_t, 5> MenuAttributes{0x30, 0x78, 0x4F, 0x34, 0x4F};
 };
 
+// The colour slots 1..7 as the colour scheme gives them when it does not
+// keep them: colours 2, 6, 3, 5, 1, 4, 4, on a monochrome screen grey.
+// The programs set them so before they draw anything, so that dialogs
+// are readable before (and without) a settings file.
+void SetDefaultUiColours(ColourScheme& colours, bool monochrome);
+
 struct MessageBoxData {
     std::array<std::string, 11> MessageLines{};
     std::array<int16_t, 11> MessageAttributes{};

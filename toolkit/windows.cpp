@@ -18,8 +18,6 @@ namespace {
 constexpr uint16_t kBiosDataSegment = 0x0040;
 constexpr uint16_t kMarkerOffset = 0x000E;
 
-int16_t palette(const ToolkitState& tk, int index) { return tk.Colours.ColourPalette[std::size_t(index)]; }
-
 // The rule under a window's title: "╟" + (width - 2) x "─" + "╢".
 std::string ruleText(int16_t width) {
     std::string rule(1, char(199));
@@ -32,7 +30,7 @@ std::string ruleText(int16_t width) {
 
 void ShowHelpPage(ToolkitState& tk, const HelpPageLayout& layout, const std::string& title,
                   const std::vector<HelpLine>& lines) {
-    const int16_t help = palette(tk, 3);
+    const int16_t help = PaletteColour(tk, 3);
     SaveWindow(tk, layout.saveCol, layout.saveRow, layout.saveWidth, layout.saveHeight);
     DrawFrame(tk, layout.frameCol, layout.frameRow, layout.frameWidth, layout.frameHeight, int16_t(help * 16), 1);
     machine::FastPrint(tk.Low, layout.titleCol, int16_t(layout.frameRow + 1), title, help);
@@ -104,7 +102,7 @@ void DrawFrame(ToolkitState& tk, int16_t col, int16_t row, int16_t width, int16_
     machine::ClearRect(tk.Low, row, col, bottom, right, attribute);
     machine::DrawBoxFrame(tk.Low, row, col, bottom, right, 2, attribute);
     if (shadow != 1 && shadow != 2) return;
-    const int16_t shade = palette(tk, 8);
+    const int16_t shade = PaletteColour(tk, 8);
     machine::SetRectAttribute(tk.Low, int16_t(row + 1), int16_t(col + width), bottom, int16_t(col + width + 1), shade);
     if (shadow == 1) {
         machine::SetRectAttribute(tk.Low, int16_t(row + height), int16_t(col + 2), int16_t(row + height),
@@ -117,8 +115,8 @@ void ClearDesktopRows(ToolkitState& tk, int16_t first, int16_t last) {
     const std::string bar(1, char(179));
     for (int16_t row = first; row <= last; ++row) {
         machine::FastPrint(tk.Low, 1, row, shaded, 7);
-        machine::FastPrint(tk.Low, 1, row, bar, palette(tk, 3));
-        machine::FastPrint(tk.Low, 80, row, bar, palette(tk, 3));
+        machine::FastPrint(tk.Low, 1, row, bar, PaletteColour(tk, 3));
+        machine::FastPrint(tk.Low, 80, row, bar, PaletteColour(tk, 3));
     }
     if (first <= last) machine::SetRectAttribute(tk.Low, first, 2, last, 79, 7);
 }
@@ -149,15 +147,7 @@ void ApplyColourScheme(ToolkitState& tk, int16_t& keep) {
         if (marker == from1) machine::PokeWord(tk.Low, kBiosDataSegment, kMarkerOffset, int16_t(to1));
         if (marker == from2) machine::PokeWord(tk.Low, kBiosDataSegment, kMarkerOffset, int16_t(to2));
     }
-    if (keep != 1) {
-        c.UiColour[1] = c.ColourPalette[2];
-        c.UiColour[2] = c.ColourPalette[6];
-        c.UiColour[3] = c.ColourPalette[3];
-        c.UiColour[4] = c.ColourPalette[5];
-        c.UiColour[5] = c.ColourPalette[1];
-        c.UiColour[6] = c.ColourPalette[4];
-        c.UiColour[7] = c.ColourPalette[4];
-    }
+    if (keep != 1) SetDefaultUiColours(c, mono);
     keep = 0;
 }
 
@@ -165,6 +155,29 @@ int16_t DetectMonochromeFlag(ToolkitState& tk) {
     const int16_t marker = machine::PeekWord(tk.Low, kBiosDataSegment, kMarkerOffset);
     tk.device().MonochromeFlag = int16_t(marker == 0x0303 || marker == 0x0505 ? 1 : 0);
     return marker;
+}
+
+// ---- colours and text for the dialogs --------------------------------------------
+
+int16_t UiColourOf(const ToolkitState& tk, int slot) {
+    slot = std::clamp<int>(slot, 0, int(tk.Colours.UiColour.size()) - 1);
+    return tk.Colours.UiColour[std::size_t(slot)];
+}
+
+int16_t MenuSlotColour(const ToolkitState& tk) { return UiColourOf(tk, tk.Colours.CurrentMenuSlot); }
+
+int16_t PaletteColour(const ToolkitState& tk, int index) {
+    index = std::clamp<int>(index, 0, int(tk.Colours.ColourPalette.size()) - 1);
+    return tk.Colours.ColourPalette[std::size_t(index)];
+}
+
+void LocateAndPrint(ToolkitState& tk, int row, int col, const std::string& text) {
+    tk.Rt.console.locate(row, col);
+    tk.Rt.console.print(text);
+}
+
+void ShowMessage(ToolkitState& tk, int16_t lines, int16_t attribute, std::string& key) {
+    ShowMessageBox(tk, lines, key, attribute);
 }
 
 // ---- message boxes -----------------------------------------------------------------
@@ -179,7 +192,7 @@ void ShowMessageBox(ToolkitState& tk, int16_t n, std::string& key, int16_t& attr
     const int16_t row = int16_t(24 - h);
     SaveWindow(tk, col, row, int16_t(w + 2), int16_t(h + 1));
     DrawFrame(tk, col, row, w, h, attribute, 0);
-    const int16_t shade = palette(tk, 8);
+    const int16_t shade = PaletteColour(tk, 8);
     machine::SetRectAttribute(tk.Low, int16_t(row + h), int16_t(col + 2), int16_t(row + h), int16_t(col + w + 1), shade);
     machine::SetRectAttribute(tk.Low, int16_t(row + 1), int16_t(col + w), int16_t(row + h), int16_t(col + w + 1), shade);
     if (tk.monochrome()) attribute = 0x70;
@@ -212,7 +225,7 @@ void ShowInfoWindow(ToolkitState& tk, int16_t col, int16_t row, int16_t width, i
         ++c;
     }
     tk.Messages.MessageLines[1] = " Bitte Drücken Sie eine Taste ! "_cp;
-    int16_t attribute = tk.monochrome() ? int16_t(7) : int16_t(palette(tk, 5) * 16 + 7);
+    int16_t attribute = tk.monochrome() ? int16_t(7) : int16_t(PaletteColour(tk, 5) * 16 + 7);
     ShowMessageBox(tk, 1, key, attribute);
 }
 
@@ -228,7 +241,7 @@ void showDataMessage(ToolkitState& tk, std::string_view anyPlane, std::string_vi
     tk.Messages.MessageLines[1] = std::string(line);
     tk.Messages.MessageLines[2] = std::string(keyLine);
     std::string key;
-    int16_t attribute = int16_t(palette(tk, 4) * 16);
+    int16_t attribute = int16_t(PaletteColour(tk, 4) * 16);
     ShowMessageBox(tk, 2, key, attribute);
 }
 
@@ -258,7 +271,7 @@ void WarnDataWillBeReplaced(ToolkitState& tk, std::string& key) {
     lines[5] = " Festplatte oder einer Diskette zu sichern!                  "_cp;
     lines[6] = std::string(61, ' ');
     lines[7] = " Eine beliebige Taste löscht den noch aktuellen Datensatz !! "_cp;
-    int16_t attribute = int16_t(palette(tk, 4) * 16);
+    int16_t attribute = int16_t(PaletteColour(tk, 4) * 16);
     ShowMessageBox(tk, 7, key, attribute);
 }
 

@@ -37,6 +37,17 @@ void WarnDataWillBeReplaced(ToolkitState& tk, std::string& key);
 // 0 the short click, 1 the error buzz (only with BeepEnabled = 1).
 void SoundSignal(ToolkitState& tk, int16_t kind);
 
+// The colours the dialogs take: UiColour(slot) (the slot held to the
+// table), the slot of the open menu UiColour(CurrentMenuSlot), and
+// ColourPalette(index) (held to 0..15).
+int16_t UiColourOf(const ToolkitState& tk, int slot);
+int16_t MenuSlotColour(const ToolkitState& tk);
+int16_t PaletteColour(const ToolkitState& tk, int index);
+// LOCATE row, col and PRINT the text in the console's colours.
+void LocateAndPrint(ToolkitState& tk, int row, int col, const std::string& text);
+// ShowMessageBox with the attribute given as a value.
+void ShowMessage(ToolkitState& tk, int16_t lines, int16_t attribute, std::string& key);
+
 // A help page: frame, title, rule and text lines, then a key.
 struct HelpPageLayout {
     int16_t saveCol, saveRow, saveWidth, saveHeight;

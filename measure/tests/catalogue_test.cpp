@@ -226,6 +226,43 @@ TEST(Catalogue, ZurueckAndEscLeaveTheQuantityAlone) {
     }
 }
 
+TEST(Catalogue, ALongChannelListStaysAboveTheHelpLineAndScrolls) {
+    // 19 records of one quantity: 20 lines with "Zurück".
+    auto nineteen = [](MeasureState& st) {
+        for (int r = 1; r <= 19; ++r) st.Channels[r] = record(1, 4, 1, "K" + std::to_string(r));
+    };
+    {
+        Bench b;
+        nineteen(b.st);
+        b.session.keys("{Enter}{dump list}{Esc}");
+        EXPECT_EQ(b.choose(2), 9);
+        const Cells& c = b.session.dump("list");
+        ASSERT_TRUE(c.shows(" Wahl des Kanals/Bereiches "));
+        // The bottom frame (columns 43..72) on row 24 at the latest; the help line left alone.
+        int bottom = 0;
+        for (int r = 1; r <= 25; ++r)
+            if (c.text(r, 43, 2) == "╚═") bottom = r;
+        EXPECT_GT(bottom, 0) << c.all();
+        EXPECT_LE(bottom, 24) << c.all();
+        EXPECT_EQ(c.text(bottom - 1, 45, 11), "Bestätigen:");
+        EXPECT_TRUE(c.shows("K1 │"));
+        EXPECT_FALSE(c.shows("K19 │"));
+    }
+    // Every record can be reached: down to each one, and the last with End.
+    const std::pair<std::string, int16_t> cases[] = {
+        {"", 1}, {"{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}", 13},
+        {"{End}{Up}", 19}, {"{PgDn}{PgDn}{PgDn}{Up}", 19}};
+    for (const auto& [keys, wanted] : cases) {
+        SCOPED_TRACE(keys);
+        Bench b;
+        nineteen(b.st);
+        b.session.keys("{Enter}{Home}" + keys + "{dump list}{Enter}");
+        ASSERT_EQ(b.choose(2), 0);
+        EXPECT_EQ(b.st.CurrentChannelRecord, wanted);
+        EXPECT_TRUE(b.session.dump("list").shows("K" + std::to_string(wanted) + " │"));
+    }
+}
+
 TEST(Catalogue, AnEmptyCatalogueOffersKeineDa) {
     Bench b;
     b.session.keys("{dump list}{Enter}");

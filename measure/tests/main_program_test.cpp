@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 #include "measure/catalogue.hpp"
 #include "measure/menus.hpp"
 #include "measure/tests/session.hpp"
 #include "platform/basic/runtime_error.hpp"
+#include "platform/host/render.hpp"
+#include "toolkit/graph_pages.hpp"
 
 namespace measure {
 namespace {
@@ -48,6 +51,20 @@ void expectMessenOpen(const Cells& c, int item) {
     EXPECT_EQ(c.attr(item + 2, 5), kHighlight) << c.all();
 }
 
+// Whether text in the attribute can be read: its foreground differs from
+// its background.
+bool readable(uint8_t attribute) { return (attribute & 0x0F) != ((attribute >> 4) & 0x07); }
+
+// The colours of the screen's pixels in a block of text cells.
+std::set<uint32_t> coloursOf(const platform::Pc& pc, int top, int left, int bottom, int right) {
+    const platform::Frame f = platform::renderScreen(pc);
+    const platform::TextView v = pc.video.textView();
+    std::set<uint32_t> colours;
+    for (int y = (top - 1) * v.cellHeight; y < bottom * v.cellHeight; ++y)
+        for (int x = (left - 1) * v.cellWidth; x < right * v.cellWidth; ++x) colours.insert(f.at(x, y));
+    return colours;
+}
+
 // ---- start-up -------------------------------------------------------------------
 
 TEST(StartUp, WithoutSettingsFileReportsItThenOpensMessen) {
@@ -80,7 +97,9 @@ TEST(StartUp, WithoutSettingsFileReportsItThenOpensMessen) {
     EXPECT_EQ(st.data(1).PlaneTexts[10], "100          ");
     EXPECT_FLOAT_EQ(st.data(1).XAxisMaximum, 290.0f);
     EXPECT_FLOAT_EQ(st.data(3).XAxisMaximum, 0.0f);
-    for (int slot = 1; slot <= 7; ++slot) EXPECT_EQ(st.uiColour(slot), 0);
+    // The colour slots have their defaults, as no file gave others.
+    const int16_t slots[8] = {0, 2, 6, 3, 5, 1, 4, 4};
+    for (int slot = 1; slot <= 7; ++slot) EXPECT_EQ(st.uiColour(slot), slots[slot]) << slot;
     EXPECT_EQ(st.DashLine, std::string(37, '-'));
     EXPECT_EQ(st.device().AdapterType, 1);
     EXPECT_EQ(st.Planes.CurrentDrive, "C");
@@ -140,6 +159,68 @@ TEST(StartUp, TheDetectedAdapterIsTakenAsTheProgramKnowsIt) {
             EXPECT_EQ(s.state().device().MonochromeFlag, 1);
         }
         EXPECT_EQ(s.state().Plot.Limits.BottomClamp, type == 1 ? 197 : 347);
+    }
+}
+
+TEST(StartUp, WithoutSettingsFileTheRamDiskQuestionCanBeReadAndTakesTheRamDisk) {
+    Session s(SessionConfig{.adapter = platform::AdapterKind::Ega});
+    // The missing-file box, then the question, answered with Enter.
+    EXPECT_EQ(s.start("{Enter}{wait 5}{dump question}{Enter}"), Ending::ScriptUsedUp);
+    const Cells& q = s.dump("question");
+    const int row = q.rowOf("RAMDRIVE Laufwerk");
+    ASSERT_GT(row, 0) << q.all();
+    const int col = q.colOf(row, "RAMDRIVE");
+    for (int c = col; c < col + 17; ++c) EXPECT_TRUE(readable(q.attr(row, c))) << c;
+    EXPECT_NE(q.attr(row, col), 0);
+    const int lines = q.rowOf("Wirklich RAMDISK");
+    EXPECT_TRUE(readable(q.attr(lines, q.colOf(lines, "Wirklich"))));
+    EXPECT_TRUE(readable(q.attr(row - 1, col - 2))) << "the frame";
+    // The field offers the RAM disk the machine has.
+    EXPECT_EQ(q.text(row, col + 19, 1), "D") << q.row(row);
+
+    const Cells c = s.screen();
+    expectMessenOpen(c, 1);
+    EXPECT_EQ(s.state().Planes.RamDiskDrive, "D");
+    // The open menu's title in its slot colour, readable.
+    EXPECT_EQ(c.attr(1, 4), s.state().uiColour(1));
+    EXPECT_TRUE(readable(c.attr(1, 4)));
+}
+
+TEST(StartUp, WithoutSettingsFileTheColourSlotsHaveTheScreensDefaults) {
+    const std::pair<platform::AdapterKind, int16_t> cases[] = {{platform::AdapterKind::Cga, 0},
+                                                               {platform::AdapterKind::Hercules, 7}};
+    for (auto [kind, mono] : cases) {
+        SCOPED_TRACE(int(kind));
+        Session s(SessionConfig{.adapter = kind});
+        s.start("{Enter}");
+        const int16_t colour[8] = {0, 2, 6, 3, 5, 1, 4, 4};
+        for (int slot = 1; slot <= 7; ++slot) EXPECT_EQ(s.state().uiColour(slot), mono ? mono : colour[slot]) << slot;
+    }
+}
+
+TEST(StartUp, OnEgaAndVgaTheDesktopStaysBlackBehindAGraphPagesBackground) {
+    for (auto kind : {platform::AdapterKind::Ega, platform::AdapterKind::Vga}) {
+        SCOPED_TRACE(int(kind));
+        Session s(SessionConfig{.adapter = kind});
+        s.putFile("zavdat.dat", settings({{1, " 3 "}, {3, " 4 "}}));  // plane 1 on blue
+        s.start("");
+        MeasureState& st = s.state();
+        ASSERT_EQ(st.Planes.Styles[1].EgaBackground, 1);
+        expectMessenOpen(s.screen(), 1);
+        // Desktop cells right of the pull-down: grey shade on black.
+        const std::set<uint32_t> desktop = {platform::egaColour(0x00), platform::egaColour(0x07)};
+        EXPECT_EQ(coloursOf(s.pc(), 3, 50, 24, 79), desktop);
+        // The pull-down's shadow: dark grey on black.
+        const int shadowRow = 14;
+        ASSERT_EQ(s.screen().attr(shadowRow, 34), 8);
+        EXPECT_TRUE(coloursOf(s.pc(), shadowRow, 34, shadowRow, 35).contains(platform::egaColour(0x00)));
+
+        // A graph page shown (on its blue) and left.
+        toolkit::SaveTextScreen(st.Tk);
+        toolkit::EnterGraphicsMode(st.Tk);
+        EXPECT_EQ(s.pc().video.palette()[0], 1);
+        toolkit::RestoreTextScreen(st.Tk);
+        EXPECT_EQ(coloursOf(s.pc(), 3, 50, 24, 79), desktop);
     }
 }
 
@@ -370,6 +451,35 @@ TEST(MainLoop, AfterErrorThirtyNineMessenOpens) {
     s.start(chooseByMouse(2, 2) + "{Enter}");
     expectMessenOpen(s.screen(), 1);
     EXPECT_FALSE(s.screen().shows("Fehler"));
+}
+
+TEST(MainLoop, AltAndAHotLetterChooseTheItemOfTheOpenMenu) {
+    struct Case {
+        const char* keys;  // from the open "Messen"
+        int16_t menu, item;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"{Alt+B}", 0, 5, " Wahl der Meßgröße "},
+        {"{Alt+W}", 0, 1, " Messebenenwahl "},
+        {"{Alt+L}", 0, 3, " Keine OPT-Datei gefunden  !!"},
+        {"{Alt+H}", 0, 11, "Fehler Nummer 39 aufgetreten"},
+        {"{Right}{Alt+I}", 1, 9, "Das aktuelle Verzeichnis enthält"},
+        {"{Right}{Right}{Alt+A}", 2, 1, " Es sind keine Daten im Speicher ! "},
+        {"{Left}{Alt+A}", 4, 5, "   Bedienungshinweise zum einfachen Aussuch - System   "},
+    };
+    // At once, and after the menu has waited a while for a key.
+    for (const char* before : {"", "{wait 18}", "{wait 3}"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(before) + c.keys);
+            Session s;
+            s.putFile("zavdat.dat", settings());
+            s.start(std::string(before) + c.keys + "{wait 9}");
+            EXPECT_TRUE(s.screen().shows(c.shows)) << s.screen().all();
+            EXPECT_EQ(s.state().Loop.Menu, c.menu);
+            EXPECT_EQ(s.state().Menus.CurrentMenuItem, c.item);
+        }
+    }
 }
 
 TEST(MainLoop, TabInTheMenuTakesTheNextPlane) {

@@ -21,12 +21,13 @@ struct CommandLine {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    int start(const std::string& keys, const std::string& adapter = "cga") {
-        const std::vector<std::string> args = {"zavolek4", "--display", "headless", "--adapter",      adapter,
-                                               "--data",   data.string(), "--keys",  keys, "--screen-dump", dump.string()};
+    int start(const std::string& keys, const std::string& adapter = "cga", const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args = {"zavolek4", "--display", "headless", "--adapter",      adapter,
+                                         "--data",   data.string(), "--keys",  keys, "--screen-dump", dump.string()};
+        args.insert(args.end(), more.begin(), more.end());
         std::vector<const char*> argv;
         for (const std::string& a : args) argv.push_back(a.c_str());
-        return platform::runProgram(int(argv.size()), argv.data(), "ZAVOLEK4",
+        return platform::runProgram(int(argv.size()), argv.data(), {"ZAVOLEK4", "zavolek", "", ""},
                                     [](platform::Runtime& rt, const platform::ProgramOptions&) {
                                         return RunMeasurementProgram(rt, FourPlaneEdition());
                                     });
@@ -51,6 +52,48 @@ TEST(ProgramRun, OnAnEmptyFolderTheMenuBarAndMessenAreOpen) {
     EXPECT_NE(rows[12].find("Halbautomatische Eichung"), std::string::npos);
     EXPECT_EQ(rows[24].substr(0, 38), " Wahl der Ebene (Kanal im Rechner) zum");
     EXPECT_FALSE(fs::exists(r.data / "zavdat.dat"));  // the program itself installs nothing
+}
+
+bool shows(const std::vector<std::string>& rows, const std::string& text) {
+    for (const std::string& row : rows)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST(ProgramRun, AltAndAHotLetterRightAfterTheStartChooseTheItem) {
+    CommandLine r;
+    writeFile(r.data / "zavdat.dat", fixture("zavdat.dat"));
+    EXPECT_EQ(r.start("{wait 18}{Alt+B}{wait 18}"), 0);
+    EXPECT_TRUE(shows(r.screen(), " Wahl der Meßgröße "));
+}
+
+TEST(ProgramRun, OnEgaWithoutSettingsFileEnterTakesTheOfferedRamDisk) {
+    CommandLine r;
+    // The missing-file box, then the RAM-disk question.
+    EXPECT_EQ(r.start("{wait 5}{Enter}{wait 5}{Enter}{wait 18}", "ega"), 0);
+    const auto rows = r.screen();
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[0].substr(0, 9), "M1 Messen");
+    EXPECT_NE(rows[12].find("Halbautomatische Eichung"), std::string::npos);
+}
+
+TEST(ProgramRun, ARamDiskThatDoesNotAnswerIsReportedAsNotReady) {
+    CommandLine r;
+    const fs::path d = r.dir / "d";
+    fs::create_directories(d);
+    // EGA; the settings file names D: for the RAM disk (E: is the machine's).
+    std::string settings = fixture("zavdat.dat");
+    ASSERT_EQ(settings.substr(10, 3), " 4 ");
+    settings.replace(0, 3, " 3 ");
+    writeFile(r.data / "zavdat.dat", settings);
+    EXPECT_EQ(r.start("{wait 5}{Enter}{wait 5}{dump " + (r.dir / "box.txt").string() + "}{Enter}", "ega",
+                      {"--drive", "D=" + d.string(), "--not-ready", "D"}),
+              0);
+    const std::string box = readFile(r.dir / "box.txt");
+    EXPECT_NE(box.find("Laufwerk nicht bereit"), std::string::npos) << box;
+    EXPECT_EQ(box.find("Nicht genügend Platz"), std::string::npos);
+    // The program has ended: no menu was drawn.
+    EXPECT_FALSE(shows(r.screen(), "Messen"));
 }
 
 TEST(ProgramRun, TheExitQuestionEndsTheRun) {

@@ -145,6 +145,53 @@ TEST(ValueTable, TheListShowsThePairsAndTheCorrectedValue) {
     EXPECT_GT(t.session.dump("again").rowOf("2  │      7.50  │      8.00"), 0);
 }
 
+// A pair's number as its line begins: right-aligned in 6 columns.
+std::string number6(int n) {
+    const std::string digits = std::to_string(n);
+    return std::string(6 - digits.size(), ' ') + digits;
+}
+
+TEST(ValueTable, ANewPairIsEditedOnItsOwnNumberedLine) {
+    struct Case {
+        const char* what;
+        int n, chosen, action;
+        int row;            // where the new pair's line stands while it is edited
+        const char* above;  // the line above it then
+        const char* below;  // and below it
+        int firstShown;     // the pair on the window's first line
+    };
+    const Case cases[] = {
+        {"after a middle pair", 5, 2, 4, 10, "2  │      2.00  │     20.00", "4  │      3.00  │     30.00", 1},
+        {"before a middle pair", 5, 3, 3, 10, "2  │      2.00  │     20.00", "4  │      3.00  │     30.00", 1},
+        {"after the last pair shown", 20, 13, 4, 20, "13  │     13.00  │    130.00", "", 2},
+        // The new line takes the place of "Zurück" until the list is shown anew.
+        {"after the last pair", 5, 5, 4, 13, "5  │      5.00  │     50.00", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table t(c.n);
+        const int number = c.action == 4 ? c.chosen + 1 : c.chosen;
+        EXPECT_TRUE(t.edit(pick(c.chosen) + act(c.action) + "{dump x}" + type("7") + "{dump y}" + type("70") + kLeave));
+        for (const char* name : {"x", "y"}) {
+            SCOPED_TRACE(name);
+            const Cells& e = t.session.dump(name);
+            const std::string line = e.text(c.row, 5, 33);
+            EXPECT_EQ(line.substr(0, 8), number6(number) + "  ") << e.all();
+            EXPECT_EQ(e.ch(c.row, 3), 251) << "the check mark";
+            EXPECT_NE(e.text(c.row - 1, 5, 33).find(c.above), std::string::npos) << e.all();
+            if (*c.below) {
+                EXPECT_NE(e.text(c.row + 1, 5, 33).find(c.below), std::string::npos) << e.all();
+            }
+            EXPECT_EQ(e.text(8, 5, 6), number6(c.firstShown));
+        }
+        // While x is edited, y shows the new pair's 0; then the new x.
+        EXPECT_EQ(t.session.dump("x").text(c.row, 24, 13), "  │      0.00");
+        EXPECT_EQ(t.session.dump("y").text(c.row, 16, 8), "    7.00");
+        EXPECT_EQ(t.pairs()[std::size_t(number - 1)], std::make_pair(7.0f, 70.0f));
+        EXPECT_EQ(int(t.pairs().size()), c.n + 1);
+    }
+}
+
 TEST(ValueTable, NoOrTooFewPairsOpenNoEditor) {
     struct Case {
         int n;

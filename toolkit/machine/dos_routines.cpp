@@ -93,12 +93,8 @@ void criticalErrorHandler(LowLevelLibrary& lib, Machine& m, Regs& r) {
 
 FarPtr layerHandler(LowLevelLibrary& lib) {
     DosLayerState& s = lib.DosLayer;
-    if (s.Handler.isNull() || s.HandlerOwner != &lib) {
-        s.Handler = lib.Pc.registerHandler(
-            [&lib](Machine& m, Regs& r) { criticalErrorHandler(lib, m, r); });
-        s.HandlerOwner = &lib;
-    }
-    return s.Handler;
+    if (!s.Handler) s.Handler = lib.Pc.addHandler([&lib](Machine& m, Regs& r) { criticalErrorHandler(lib, m, r); });
+    return s.Handler.address();
 }
 
 // One layer routine: entered on construction, left on every way out.

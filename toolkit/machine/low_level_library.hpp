@@ -30,13 +30,17 @@ struct DosLayerState {
     uint8_t DosMajorVersion = 0;
     bool CriticalErrorFlag = false;
     // The layer's handler, registered on the machine at the first layer
-    // entry, for the library it was registered for.
-    platform::FarPtr Handler{};
-    const void* HandlerOwner = nullptr;
+    // entry. It refers to the library that owns this state and is
+    // unregistered with it, so a library built anew ("Neustart") leaves no
+    // handler behind that refers to the old one.
+    platform::HandlerToken Handler;
 };
 
 struct LowLevelLibrary {
     explicit LowLevelLibrary(platform::Machine& pc) : Pc(pc) {}
+    // The layer's handler refers to this record: it stays where it is.
+    LowLevelLibrary(const LowLevelLibrary&) = delete;
+    LowLevelLibrary& operator=(const LowLevelLibrary&) = delete;
     platform::Machine& Pc;
     VideoState Video;
     uint8_t MousePresent = 0;     // FFh after a successful ResetMouse

@@ -235,15 +235,6 @@ std::string todayAsText(Bench& b) {
     return d.substr(3, 2) + "." + d.substr(0, 2) + "." + d.substr(6, 4) + "  ";
 }
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const platform::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 // ---- data files -------------------------------------------------------------------------
 
 TEST(DataFileSave, WritesTextsAndPairsWithCrAloneAndBlankTextsAsDash) {

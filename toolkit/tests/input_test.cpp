@@ -30,7 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::operator""_cp;
 
-constexpr std::size_t kPage = 0x1000;
 const std::string kEsc(1, char(27));
 
 using namespace toolkit::bench;

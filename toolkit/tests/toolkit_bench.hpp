@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/host/key_script.hpp"
 #include "platform/devices/pc.hpp"
 #include "platform/basic/runtime.hpp"
+#include "platform/basic/runtime_error.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/toolkit_state.hpp"
 
@@ -124,6 +126,16 @@ struct ToolkitBench {
         for (uint32_t i = 0; i < kTwoPages / 2; ++i) pc.machine.setRaw16(kTextBase + 2 * i, uint16_t(0x2000 + i * 37));
     }
 };
+
+// The number of the run-time error the call raises; 0 when it raises none.
+inline int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const platform::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
 
 inline uint16_t cellOf(const Screen& s, int row, int col) {
     const std::size_t at = std::size_t(((row - 1) * 80 + col - 1) * 2);

@@ -40,15 +40,13 @@ void touch(const fs::path& p) { std::ofstream(p, std::ios::binary) << "x"; }
 class Int21Spy {
 public:
     using Answer = std::function<bool(Machine&, Regs&)>;
-    explicit Int21Spy(Machine& m, Answer answer = {}) : m_(m), answer_(std::move(answer)) {
-        dos_ = m_.getVector(0x21);
-        m_.setVector(0x21, m_.registerHandler([this](Machine& mm, Regs& r) {
+    explicit Int21Spy(Machine& m, Answer answer = {}) : answer_(std::move(answer)) {
+        hook_ = m.hookVector(0x21, [this](Machine& mm, Regs& r) {
             services.push_back(r.ah());
             if (answer_ && answer_(mm, r)) return;
-            mm.callFar(dos_, r);
-        }));
+            mm.callFar(hook_.previous(), r);
+        });
     }
-    ~Int21Spy() { m_.setVector(0x21, dos_); }
     Int21Spy(const Int21Spy&) = delete;
     Int21Spy& operator=(const Int21Spy&) = delete;
 
@@ -66,9 +64,8 @@ public:
     std::vector<uint8_t> services;
 
 private:
-    Machine& m_;
     Answer answer_;
-    FarPtr dos_;
+    platform::VectorHook hook_;
 };
 
 class DosRoutinesTest : public ::testing::Test {
@@ -204,6 +201,44 @@ TEST_F(DosRoutinesTest, CriticalErrorEndsEveryLayerRoutineWithItsFailureResult) 
         EXPECT_EQ(lib.DosErrorNumber, tc.number);
         expectLayerLeft(callers);
     }
+}
+
+// "Neustart" builds the library anew. The first library's critical-error
+// handler goes with it: its address, as a program saw it in vector 24h
+// during a layer routine, leads nowhere, and a program that puts it back
+// and meets a drive that is not ready reaches no handler of the old state.
+TEST_F(DosRoutinesTest, ALibraryBuiltAnewLeavesNoHandlerOfTheOldOne) {
+    Machine& m = pc.machine;
+    FarPtr firstHandler;
+    auto first = std::make_unique<LowLevelLibrary>(m);
+    {
+        Int21Spy spy(m, [&](Machine&, Regs& r) {
+            if (r.ax == 0x2524 && firstHandler.isNull()) firstHandler = FarPtr{r.ds, r.dx};
+            return false;
+        });
+        EXPECT_EQ(IsDriveReady(*first, "A"), 0);
+    }
+    EXPECT_EQ(first->DosErrorNumber, 71);
+    ASSERT_TRUE(m.hasHandler(firstHandler));
+    first.reset();
+    EXPECT_FALSE(m.hasHandler(firstHandler));
+
+    auto second = std::make_unique<LowLevelLibrary>(m);
+    EXPECT_EQ(IsDriveReady(*second, "A"), 0);
+    EXPECT_EQ(second->DosErrorNumber, 71);
+    expectLayerLeft(transferArea());
+
+    m.setVector(0x24, firstHandler);
+    EXPECT_TRUE(m.hasHandler(m.getVector(0x24)));
+    Regs r;
+    r.ax = 0x4700;  // the current directory of A:, outside any layer routine
+    r.setDl(1);
+    r.ds = kDosBufferSegment;
+    r.si = 0x0080;
+    m.interrupt(0x21, r);
+    EXPECT_TRUE(r.cf);
+    EXPECT_EQ(second->DosErrorNumber, 71);
+    EXPECT_EQ(promptCalls, 0);
 }
 
 // A DOS that raises the critical error with a chosen code on 47h, with a
