@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian packages), when something is missing.
+# Installs what the build needs (Debian packages), when something is missing;
+# further packages may be named as arguments.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libpng-dev zlib1g-dev
-          libcli11-dev console-setup-linux)
+          libcli11-dev console-setup-linux "$@")
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -312,21 +312,22 @@ TEST_F(RunEnd, AWindowWithNoDisplayIsRefusedUnlessTheUserAskedForOne) {
     EXPECT_NE(line.find("use --display headless"), std::string::npos) << err;
     EXPECT_EQ(err.find("ECHO:", at + 1), std::string::npos) << err;
 
-    // Asked for, the offscreen display is taken.
-    Environment env;
-    env.set("SDL_VIDEODRIVER", "offscreen");
-    // The software renderer keeps the GL drivers (and what they leave
-    // allocated at exit) out of the test.
-    env.set("SDL_RENDER_DRIVER", "software");
-    env.set("SDL_FRAMEBUFFER_ACCELERATION", "0");
-    bool ran = false;
-    EXPECT_EQ(run({"--data", data},
-                  [&](Runtime&, const ProgramOptions&) {
-                      ran = true;
-                      return 0;
-                  }),
-              0);
-    EXPECT_TRUE(ran);
+    // Asked for, the offscreen display is taken. In a child too: what the
+    // display libraries leave allocated stays out of this process's leak
+    // check.
+    const auto [askedRc, askedErr] = inChild([&] {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // The software renderer keeps the GL drivers out of the test.
+        ::setenv("SDL_RENDER_DRIVER", "software", 1);
+        ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        bool ran = false;
+        const int code = run({"--data", data}, [&](Runtime&, const ProgramOptions&) {
+            ran = true;
+            return 0;
+        });
+        return ran ? code : 98;
+    });
+    EXPECT_EQ(askedRc, 0) << askedErr;
 }
 
 // ------------------------------------------ options that stop at once ----
