@@ -5,6 +5,7 @@
 
 #include "platform/basic/number_text.hpp"
 #include "platform/basic/runtime_error.hpp"
+#include "toolkit/input.hpp"
 #include "toolkit/machine/text_screen.hpp"
 
 namespace toolkit {
@@ -58,17 +59,10 @@ private:
     Kind kind_;
 };
 
-std::string trimmed(std::string_view s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ') ++a;
-    while (b > a && s[b - 1] == ' ') --b;
-    return std::string(s.substr(a, b - a));
-}
-
 // The file name without extension: a user picture on CurrentDrive, or a
 // page of the store on the drive given.
 std::string pictureBase(const ToolkitState& tk, int16_t mode, const std::string& drive, const std::string& name) {
-    if (mode == 2) return tk.Planes.CurrentDrive + ":" + trimmed(name);
+    if (mode == 2) return tk.Planes.CurrentDrive + ":" + StripBlanks(name);
     return drive + ":bild" + std::to_string(storePage(tk));
 }
 

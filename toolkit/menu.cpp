@@ -176,7 +176,7 @@ struct PullDown {
         const int titleEnd = left + titleLength(t, menu) + 1;
         m::HideMouse(tk.Low);
         const std::size_t slot = std::min<std::size_t>(std::size_t(menu + 1), tk.Colours.UiColour.size() - 1);
-        paintRow(tk, 1, left, titleEnd, tk.Colours.UiColour[slot]);
+        paintRow(tk, 1, left, titleEnd, UiColourOf(tk, int(slot)));
         m::ShowMouse(tk.Low);
         titleOpen = true;
 
@@ -358,7 +358,7 @@ void ShowPlaneIndicator(ToolkitState& tk) {
     const EditionLimits& limits = tk.Planes.Limits;
     const int plane = limits.CurrentPlane;
     int16_t attribute = 15;
-    if (!tk.monochrome()) attribute = plane % 2 != 0 ? int16_t(23) : int16_t(tk.Colours.ColourPalette[1] + 112);
+    if (!tk.monochrome()) attribute = plane % 2 != 0 ? int16_t(23) : int16_t(PaletteColour(tk, 1) + 112);
     if (plane >= 1 && plane < int(tk.Planes.Options.size())) {
         const std::string& symbol = tk.Planes.Options[std::size_t(plane)].QuantitySymbol;
         m::PrintAtRowCol(tk.Low, symbol.substr(0, 2), 1, 79, attribute);

@@ -411,7 +411,7 @@ void FormatDataPairLine(ToolkitState& tk, int16_t n, std::string& line) {
 void DrawDataListHeader(ToolkitState& tk, int16_t col, int16_t row, int16_t kind) {
     if (kind != 1 && kind != 2) return;
     const bool mono = tk.monochrome();
-    const int colour = tk.Colours.UiColour[std::size_t(std::clamp<int>(tk.Colours.CurrentMenuSlot, 0, 20))];
+    const int colour = MenuSlotColour(tk);
     const int lineAttr = mono ? 15 : colour * 16 + 15;
     const int textAttr = mono ? 7 : colour * 16;
     const bool two = kind == 2;
@@ -472,7 +472,7 @@ void DrawDataListHeader(ToolkitState& tk, int16_t col, int16_t row, int16_t kind
 }
 
 void ShowSelectionListHelp(ToolkitState& tk) {
-    const int16_t help = tk.Colours.ColourPalette[3];
+    const int16_t help = PaletteColour(tk, 3);
     const int frameAttr = help * 16;
     SaveWindow(tk, 6, 2, 73, 24);
     DrawFrame(tk, 6, 3, 70, 21, int16_t(frameAttr), 1);
