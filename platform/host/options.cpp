@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <iostream>
+#include <string_view>
 
+#include "platform/devices/instrument_catalogue.hpp"
 #include "platform/host/user_folders.hpp"
 
 namespace platform {
@@ -26,6 +28,12 @@ std::string helpFooter() {
 }
 
 }  // namespace
+
+std::optional<std::string> comInstrumentName(const std::string& com) {
+    constexpr std::string_view kSim = "sim:";
+    if (com.size() < 2 || std::string_view(com).substr(2, kSim.size()) != kSim) return std::nullopt;
+    return com.substr(2 + kSim.size());
+}
 
 std::optional<int> parseProgramOptions(int argc, const char* const* argv, const ProgramIdentity& program,
                                        ProgramOptions& out, const std::function<void(CLI::App&)>& extra) {
@@ -61,11 +69,15 @@ std::optional<int> parseProgramOptions(int argc, const char* const* argv, const 
             if (v.size() < 3 || v[1] != '=' || v[0] < '1' || v[0] > '3') return "expected N=FILE or N=|command, N 1..3";
             return "";
         });
-    app.add_option("--com", out.com, "serial port N=PATH: COMn on the host tty PATH (N 1..4)")
+    app.add_option("--com", out.com,
+                   "serial port N=PATH: COMn on the host tty PATH, or N=sim:NAME: on a new instrument model NAME"
+                   " (see --list-instruments); N 1..4")
         ->check([](const std::string& v) -> std::string {
-            if (v.size() < 3 || v[1] != '=' || v[0] < '1' || v[0] > '4') return "expected N=PATH, N 1..4";
+            if (v.size() < 3 || v[1] != '=' || v[0] < '1' || v[0] > '4') return "expected N=PATH or N=sim:NAME, N 1..4";
             return "";
         });
+    bool listInstruments = false;
+    app.add_flag("--list-instruments", listInstruments, "list the instrument models for --com N=sim:NAME and exit");
     app.add_option("--not-ready", out.notReady, "drive X: exists but is not ready")
         ->type_name("X")
         ->check([](const std::string& v) -> std::string {
@@ -79,6 +91,19 @@ std::optional<int> parseProgramOptions(int argc, const char* const* argv, const 
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e, std::cout, std::cerr) == 0 ? exit_code::kNormal : exit_code::kBadUsage;
+    }
+    if (listInstruments) {
+        std::cout << instrumentListing();
+        return exit_code::kNormal;
+    }
+    for (const std::string& c : out.com) {
+        const auto model = comInstrumentName(c);
+        if (model && !findInstrumentModel(*model)) {
+            std::cerr << program.name << ": --com " << c << ": there is no instrument model \"" << *model
+                      << "\"; the models are:\n"
+                      << instrumentListing();
+            return exit_code::kBadUsage;
+        }
     }
     out.display = display == "headless" ? ProgramOptions::Display::Headless : ProgramOptions::Display::Window;
     out.scriptedClock = clock.empty() ? out.display == ProgramOptions::Display::Headless : clock == "scripted";

@@ -28,7 +28,7 @@ struct ProgramOptions {
     std::string screenshot;            // PNG when the run ends
     bool mouse = true;
     std::vector<std::string> lpt;      // "N=FILE" or "N=|command"
-    std::vector<std::string> com;      // "N=PATH": COMn on a host tty
+    std::vector<std::string> com;      // "N=PATH": COMn on a host tty; "N=sim:NAME": on an instrument model
     std::vector<std::string> notReady; // drive letters (one each) that do not answer (tests)
 };
 
@@ -40,8 +40,13 @@ constexpr int kBadUsage = 2;        // bad options or key script, or no display 
 constexpr int kInternal = 70;       // something failed that nothing was there to handle
 }  // namespace exit_code
 
+// The instrument model a --com value names ("N=sim:NAME"), or nothing
+// when it names a host tty ("N=PATH").
+std::optional<std::string> comInstrumentName(const std::string& com);
+
 // Parses argv. Returns an exit code when the program should stop at once
-// (--help and --version: 0, a bad option: 2; the message is printed), else
+// (--help, --version and --list-instruments: 0, a bad option or an
+// unknown instrument model: 2; the message is printed), else
 // nothing. extra adds the options of a later layer to the same parser.
 std::optional<int> parseProgramOptions(int argc, const char* const* argv, const ProgramIdentity& program,
                                        ProgramOptions& out,

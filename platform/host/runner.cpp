@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/devices/instrument_catalogue.hpp"
 #include "platform/host/headless_host.hpp"
 #include "platform/host/key_script.hpp"
 #include "platform/host/png.hpp"
@@ -56,11 +57,20 @@ int runOnPc(const ProgramOptions& opts, const ProgramIdentity& program, std::vec
     cfg.mouse = opts.mouse;
     cfg.scriptedClock = opts.scriptedClock;
     Pc pc(cfg);
-    // Host ttys on the serial ports; one that cannot be opened leaves its
-    // port with nothing on the line.
+    // Instrument models and host ttys on the serial ports; a tty that
+    // cannot be opened leaves its port with nothing on the line.
+    std::vector<std::unique_ptr<SerialDevice>> instruments;
     std::vector<std::unique_ptr<HostSerialPort>> hostPorts;
     for (const std::string& c : opts.com) {
         const int n = c[0] - '0';
+        if (const auto modelName = comInstrumentName(c)) {
+            // The options let only known names through.
+            if (const InstrumentModel* model = findInstrumentModel(*modelName)) {
+                instruments.push_back(model->make(pc.machine));
+                pc.com(n).connect(instruments.back().get());
+            }
+            continue;
+        }
         std::string why;
         auto port = HostSerialPort::open(pc.machine, pc.com(n), c.substr(2), why);
         if (port)
