@@ -309,6 +309,8 @@ public:
     // printer-port and converter devices).
     void registerPorts(uint16_t first, uint16_t last, PortDevice* dev, PortCost cost = PortCost::Free);
     void unregisterPorts(uint16_t first, uint16_t last);
+    // The device on a port, nullptr when nothing claims it.
+    PortDevice* portDevice(uint16_t port) const { return ports_[port]; }
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t v);
     uint16_t in16(uint16_t port);
