@@ -20,28 +20,17 @@
 #include "platform/basic/runtime.hpp"
 #include "platform/devices/pc.hpp"
 #include "platform/host/serial_backend.hpp"
+#include "platform/host/tests/pty_pair.hpp"
 
 namespace converter::serial {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct PtyLine {
-    int master = -1;
-    std::string slave;
-    PtyLine() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave = ptsname(master);
-    }
-    ~PtyLine() {
-        if (master >= 0) ::close(master);
-    }
-};
-
 class SerialOnAHostLine : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("zav-serial-line-" + std::to_string(::getpid()));
-    PtyLine pty;
+    platform::testing::PtyPair pty;
     platform::Pc pc{platform::PcConfig{.scriptedClock = false}};
     std::unique_ptr<platform::HostSerialPort> port;
     std::unique_ptr<platform::Runtime> rt;

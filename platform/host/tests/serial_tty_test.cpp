@@ -28,6 +28,7 @@
 #include "platform/host/headless_host.hpp"
 #include "platform/host/runner.hpp"
 #include "platform/host/serial_backend.hpp"
+#include "platform/host/tests/pty_pair.hpp"
 
 namespace platform {
 namespace {
@@ -36,31 +37,7 @@ const ProgramIdentity kIdentity{"SERIAL", "zavolek-tests", "serial test", "0"};
 
 // ------------------------------------------------------- host tty line
 
-// A pseudo-terminal pair: the PC opens the slave, the test is the far end.
-struct PtyPair {
-    int master = -1;
-    std::string slave;
-    PtyPair() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave = ptsname(master);
-    }
-    ~PtyPair() {
-        if (master >= 0) ::close(master);
-    }
-    // What came out of the PC side, waiting up to two seconds for count bytes.
-    std::string readFromPc(size_t count) {
-        std::string got;
-        while (got.size() < count) {
-            pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, 2000) <= 0) break;
-            char buf[64];
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n <= 0) break;
-            got.append(buf, size_t(n));
-        }
-        return got;
-    }
-};
+using testing::PtyPair;
 
 TEST(SerialHostTty, RoundTripThroughAPseudoTerminal) {
     PtyPair pty;
