@@ -363,8 +363,11 @@ LoopEnd RunMainLoop(MeasureState& st) {
 
 int RunMeasurementProgram(platform::Runtime& rt, const Edition& edition) {
     const ProgramContext context = FindProgramContext(rt);
+    // One serial library for the whole run: a restart keeps it (and the
+    // ports it has open); its exit routine removes it at program end.
+    converter::serial::SerialPortLibrary serial(rt);
     for (;;) {
-        auto st = std::make_unique<MeasureState>(rt, edition, context);
+        auto st = std::make_unique<MeasureState>(rt, serial, edition, context);
         if (StartUp(*st) == StartResult::Ended) return 0;
         if (RunMainLoop(*st) == LoopEnd::Exit) return 0;
         // Restart: nothing in memory survives, open files are closed.

@@ -12,8 +12,21 @@ toolkit::PlaneStyle DefaultPlaneStyle(int plane) {
     return toolkit::PlaneStyle{};
 }
 
+MeasureState::MeasureState(platform::Runtime& rt, converter::serial::SerialPortLibrary& serial, const Edition& edition,
+                           const ProgramContext& context)
+    : Rt(rt),
+      Ed(edition),
+      Context(context),
+      Tk(rt, Planes),
+      Converter(serial, Measurement.LoopsPerTick, edition.PlaneCount) {}
+
 MeasureState::MeasureState(platform::Runtime& rt, const Edition& edition, const ProgramContext& context)
-    : Rt(rt), Ed(edition), Context(context), Tk(rt, Planes) {}
+    : Rt(rt),
+      Ed(edition),
+      Context(context),
+      Tk(rt, Planes),
+      OwnSerial(std::make_unique<converter::serial::SerialPortLibrary>(rt)),
+      Converter(*OwnSerial, Measurement.LoopsPerTick, edition.PlaneCount) {}
 
 std::string TodayAsPlaneDate(platform::Runtime& rt) {
     const std::string d = rt.date();  // mm-dd-yyyy
@@ -44,7 +57,7 @@ void FillDefaults(MeasureState& st) {
     planes.Frame = &st.Plot.Frame;
     st.Channels = ChannelTable{};
     st.CurrentChannelRecord = 0;
-    st.OpenPortTable.assign(std::size_t(count) + 1, 0);
+    st.Converter.OpenPortTable.assign(std::size_t(count) + 1, 0);
     st.Measurement = MeasurementState{};
     st.Menus = toolkit::MenuTables(5);
     st.Tk.Windows = toolkit::WindowStack{};

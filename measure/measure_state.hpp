@@ -11,8 +11,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "converter/converter_state.hpp"
+#include "converter/serial/serial_library.hpp"
 
 #include "platform/basic/runtime.hpp"
 #include "toolkit/plane_records.hpp"
@@ -85,6 +89,10 @@ struct MainLoopState {
 };
 
 struct MeasureState {
+    // With the program's serial library, which outlives restarts.
+    MeasureState(platform::Runtime& rt, converter::serial::SerialPortLibrary& serial, const Edition& edition,
+                 const ProgramContext& context = {});
+    // With a serial library of its own (a state used alone).
     MeasureState(platform::Runtime& rt, const Edition& edition, const ProgramContext& context = {});
     MeasureState(const MeasureState&) = delete;
     MeasureState& operator=(const MeasureState&) = delete;
@@ -101,7 +109,6 @@ struct MeasureState {
     toolkit::PlotRecords Plot;
     ChannelTable Channels;
     int16_t CurrentChannelRecord = 0;
-    std::vector<int16_t> OpenPortTable;  // per plane
     MeasurementState Measurement;
 
     std::string DashLine;
@@ -110,8 +117,14 @@ struct MeasureState {
     toolkit::MenuTables Menus{5};
     MainLoopState Loop;
 
-    // The toolkit's records; it refers to Planes, so it comes last.
+    // The toolkit's records; it refers to Planes, so it comes after them.
     toolkit::ToolkitState Tk;
+
+    // Null when the program's serial library is used.
+    std::unique_ptr<converter::serial::SerialPortLibrary> OwnSerial;
+    // The converter routine's kept values and OpenPortTable; it refers to
+    // the serial library and to Measurement.LoopsPerTick.
+    converter::ConverterState Converter;
 
     // Short ways to the records of the current plane and to the shared slots.
     toolkit::EditionLimits& limits() { return Planes.Limits; }
