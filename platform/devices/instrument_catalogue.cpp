@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "platform/devices/instrument_model.hpp"
 
@@ -39,21 +41,32 @@ constexpr InstrumentModel kModels[] = {
      makeCounter},
 };
 
+// The built-in rows, then those a program entered.
+std::vector<InstrumentModel>& table() {
+    static std::vector<InstrumentModel> models(std::begin(kModels), std::end(kModels));
+    return models;
+}
+
 }  // namespace
 
-std::span<const InstrumentModel> instrumentModels() { return kModels; }
+std::span<const InstrumentModel> instrumentModels() { return table(); }
+
+void addInstrumentModels(std::span<const InstrumentModel> models) {
+    for (const InstrumentModel& model : models)
+        if (!findInstrumentModel(model.name)) table().push_back(model);
+}
 
 const InstrumentModel* findInstrumentModel(std::string_view name) {
-    for (const InstrumentModel& model : kModels)
+    for (const InstrumentModel& model : table())
         if (model.name == name) return &model;
     return nullptr;
 }
 
 std::string instrumentListing() {
     size_t width = 0;
-    for (const InstrumentModel& model : kModels) width = std::max(width, model.name.size());
+    for (const InstrumentModel& model : table()) width = std::max(width, model.name.size());
     std::string out;
-    for (const InstrumentModel& model : kModels) {
+    for (const InstrumentModel& model : table()) {
         out += "  ";
         out += model.name;
         out.append(width + 2 - model.name.size(), ' ');

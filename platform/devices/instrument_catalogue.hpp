@@ -19,8 +19,12 @@ struct InstrumentModel {
     std::unique_ptr<SerialDevice> (*make)(Machine&);
 };
 
-// All models, in the order they are listed.
+// All models, in the order they are listed: the built-in ones, then
+// those a program entered.
 std::span<const InstrumentModel> instrumentModels();
+// Enters a program's models (the models of its measuring instruments),
+// before the options are read; a name already listed is kept as it was.
+void addInstrumentModels(std::span<const InstrumentModel> models);
 // nullptr when there is none of that name.
 const InstrumentModel* findInstrumentModel(std::string_view name);
 // One line each: the name, then what the model does.

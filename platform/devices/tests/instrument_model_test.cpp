@@ -475,6 +475,21 @@ struct BuiltIn {
     explicit BuiltIn(const char* name) { line.attach(findInstrumentModel(name)->make(line.m)); }
 };
 
+TEST(InstrumentCatalogue, TakesAProgramsModelsAfterTheBuiltInsOnce) {
+    static constexpr InstrumentModel kAdded[] = {
+        {"added-test-model", "a model entered by a program",
+         [](Machine& m) -> std::unique_ptr<SerialDevice> { return std::make_unique<ScriptedInstrument>(m, InstrumentScript{}); }},
+        {"echo", "a second echo that must not replace the first", nullptr},
+    };
+    const size_t before = instrumentModels().size();
+    addInstrumentModels(kAdded);
+    addInstrumentModels(kAdded);
+    EXPECT_EQ(instrumentModels().size(), before + 1);
+    ASSERT_NE(findInstrumentModel("added-test-model"), nullptr);
+    EXPECT_NE(findInstrumentModel("echo")->make, nullptr);
+    EXPECT_NE(instrumentListing().find("added-test-model  a model entered by a program"), std::string::npos);
+}
+
 TEST(InstrumentCatalogue, EchoSendsBackWhatItGetsAtAnySettings) {
     BuiltIn b("echo");
     b.line.setLine(1, 0x07);
