@@ -78,17 +78,17 @@ const DeviceModelEntry* FindDeviceModel(const std::vector<DeviceModelEntry>& reg
     return nullptr;
 }
 
-std::optional<DeviceSpec> ParseDeviceSpec(const std::string& text, const std::vector<DeviceModelEntry>& registry,
+std::optional<DeviceRequest> ParseDeviceRequest(const std::string& text, const std::vector<DeviceModelEntry>& registry,
                                           std::string& why) {
-    DeviceSpec spec;
-    spec.Text = text;
+    DeviceRequest request;
+    request.Text = text;
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos) {
         why = "expected TYPE[@PORT]=VALUE";
         return std::nullopt;
     }
     std::string head = text.substr(0, eq);
-    spec.Value = text.substr(eq + 1);
+    request.Value = text.substr(eq + 1);
     std::string portText;
     const std::size_t at = head.find('@');
     const bool portGiven = at != std::string::npos;
@@ -100,15 +100,15 @@ std::optional<DeviceSpec> ParseDeviceSpec(const std::string& text, const std::ve
         why = "expected TYPE[@PORT]=VALUE with a device type number";
         return std::nullopt;
     }
-    spec.Type = int16_t(std::stoi(head));
-    const DeviceModelEntry* entry = FindDeviceModel(registry, spec.Type);
+    request.Type = int16_t(std::stoi(head));
+    const DeviceModelEntry* entry = FindDeviceModel(registry, request.Type);
     if (entry == nullptr) {
         why = "device type " + head + " has no device model on a port";
         return std::nullopt;
     }
     if (portGiven) {
-        spec.Port = parsePort(portText);
-        if (!spec.Port) {
+        request.Port = parsePort(portText);
+        if (!request.Port) {
             why = "bad port \"" + portText + "\" (decimal as 888, or hex as 378h)";
             return std::nullopt;
         }
@@ -122,28 +122,28 @@ std::optional<DeviceSpec> ParseDeviceSpec(const std::string& text, const std::ve
         return std::nullopt;
     }
     if (entry->CheckValue) {
-        if (auto bad = entry->CheckValue(spec.Type, spec.Value)) {
-            why = "bad value \"" + spec.Value + "\": " + *bad;
+        if (auto bad = entry->CheckValue(request.Type, request.Value)) {
+            why = "bad value \"" + request.Value + "\": " + *bad;
             return std::nullopt;
         }
     }
-    return spec;
+    return request;
 }
 
-bool AttachDeviceModels(platform::Pc& pc, const std::vector<std::string>& specs,
+bool AttachDeviceModels(platform::Pc& pc, const std::vector<std::string>& requests,
                         const std::vector<DeviceModelEntry>& registry, std::vector<ModelOwner>& owners,
                         std::string& why) {
     std::vector<ModelOwner> attached;
     std::set<uint16_t> byModels;
-    for (const std::string& text : specs) {
+    for (const std::string& text : requests) {
         std::string reason;
-        const std::optional<DeviceSpec> spec = ParseDeviceSpec(text, registry, reason);
-        if (!spec) {
+        const std::optional<DeviceRequest> request = ParseDeviceRequest(text, registry, reason);
+        if (!request) {
             why = "--device " + text + ": " + reason;
             return false;
         }
-        const DeviceModelEntry& entry = *FindDeviceModel(registry, spec->Type);
-        const std::vector<PortRange> claims = entry.Claims ? entry.Claims(pc, *spec) : std::vector<PortRange>{};
+        const DeviceModelEntry& entry = *FindDeviceModel(registry, request->Type);
+        const std::vector<PortRange> claims = entry.Claims ? entry.Claims(pc, *request) : std::vector<PortRange>{};
         for (const auto& [first, last] : claims)
             for (unsigned p = first; p <= last; ++p) {
                 const std::string holder = holderOf(pc, uint16_t(p), byModels);
@@ -157,7 +157,7 @@ bool AttachDeviceModels(platform::Pc& pc, const std::vector<std::string>& specs,
             for (unsigned p = first; p <= last; ++p)
                 if (pc.machine.portDevice(uint16_t(p)) == &pc.video) pc.machine.unregisterPorts(uint16_t(p), uint16_t(p));
         try {
-            attached.push_back(entry.Attach(pc, *spec));
+            attached.push_back(entry.Attach(pc, *request));
         } catch (const std::exception& e) {
             why = "--device " + text + ": " + e.what();
             return false;

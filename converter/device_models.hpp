@@ -19,7 +19,7 @@ class Pc;
 namespace converter {
 
 // One --device value as parsed.
-struct DeviceSpec {
+struct DeviceRequest {
     std::string Text;               // as given
     int16_t Type = 0;               // the device type
     std::optional<uint16_t> Port;   // @PORT: 888 (decimal) or 378h (hex)
@@ -46,11 +46,11 @@ struct DeviceModelEntry {
     // Checks VALUE for the given type: nothing when it is good, else why not.
     std::function<std::optional<std::string>(int16_t type, const std::string& value)> CheckValue;
     // The ports the model will claim on this PC (for a Required rule the
-    // spec carries the port).
-    std::function<std::vector<PortRange>(platform::Pc& pc, const DeviceSpec& spec)> Claims;
+    // request carries the port).
+    std::function<std::vector<PortRange>(platform::Pc& pc, const DeviceRequest& request)> Claims;
     // Builds the model, attaches it to the PC, returns its owner. Called
     // only after CheckValue and the claims have passed.
-    std::function<ModelOwner(platform::Pc& pc, const DeviceSpec& spec)> Attach;
+    std::function<ModelOwner(platform::Pc& pc, const DeviceRequest& request)> Attach;
 };
 
 // The entries of the port cards and of the display readers (each in its
@@ -67,15 +67,15 @@ const DeviceModelEntry* FindDeviceModel(const std::vector<DeviceModelEntry>& reg
 // Parses TYPE[@PORT]=VALUE against the registry: the syntax, the type
 // (one with a model), the port rule and VALUE. Nothing and a message in
 // why when it is refused.
-std::optional<DeviceSpec> ParseDeviceSpec(const std::string& text, const std::vector<DeviceModelEntry>& registry,
+std::optional<DeviceRequest> ParseDeviceRequest(const std::string& text, const std::vector<DeviceModelEntry>& registry,
                                           std::string& why);
 
-// Attaches the models of the specs in order. Refused (false, message in
-// why, nothing left attached) when a spec fails to parse or a port it
+// Attaches the models of the requests in order. Refused (false, message in
+// why, nothing left attached) when a request fails to parse or a port it
 // claims is taken already: by a UART, the video adapter (on a monochrome
 // or Hercules card its printer port 3BCh-3BEh is free for a model) or a
 // model before it.
-bool AttachDeviceModels(platform::Pc& pc, const std::vector<std::string>& specs,
+bool AttachDeviceModels(platform::Pc& pc, const std::vector<std::string>& requests,
                         const std::vector<DeviceModelEntry>& registry, std::vector<ModelOwner>& owners,
                         std::string& why);
 

@@ -59,15 +59,15 @@ DeviceModelEntry ThreeDigitDisplayEntry(bool onPlanePort) {
     e.Rule = onPlanePort ? PortRule::Required : PortRule::Fixed;
     e.ValueSyntax = onPlanePort ? "-99..999, over, under, off" : "-99..999, over, under, off (on the last printer port)";
     e.CheckValue = CheckThreeDigitValue;
-    auto portOf = [onPlanePort](platform::Pc& pc, const DeviceSpec& spec) {
-        return onPlanePort ? spec.Port.value_or(0) : LastPrinterPort(pc);
+    auto portOf = [onPlanePort](platform::Pc& pc, const DeviceRequest& request) {
+        return onPlanePort ? request.Port.value_or(0) : LastPrinterPort(pc);
     };
-    e.Claims = [portOf](platform::Pc& pc, const DeviceSpec& spec) { return PrinterPortClaim(portOf(pc, spec)); };
-    e.Attach = [portOf, onPlanePort](platform::Pc& pc, const DeviceSpec& spec) -> ModelOwner {
+    e.Claims = [portOf](platform::Pc& pc, const DeviceRequest& request) { return PrinterPortClaim(portOf(pc, request)); };
+    e.Attach = [portOf, onPlanePort](platform::Pc& pc, const DeviceRequest& request) -> ModelOwner {
         using Codes = ThreeDigitMultiplexedDisplay::SelectCodes;
-        auto d = std::make_shared<ThreeDigitMultiplexedDisplay>(pc.machine, portOf(pc, spec),
+        auto d = std::make_shared<ThreeDigitMultiplexedDisplay>(pc.machine, portOf(pc, request),
                                                                 onPlanePort ? Codes::TwoLine : Codes::ThreeLine);
-        ShowThreeDigitValue(*d, spec.Value);
+        ShowThreeDigitValue(*d, request.Value);
         return d;
     };
     return e;
@@ -76,8 +76,8 @@ DeviceModelEntry ThreeDigitDisplayEntry(bool onPlanePort) {
 // A BCD display showing first..last or off; make builds it on the PC.
 template <class Display>
 DeviceModelEntry BcdDisplayEntry(int16_t type, PortRule rule, int first, int last, const std::string& syntax,
-                                 std::function<std::shared_ptr<Display>(platform::Pc&, const DeviceSpec&)> make,
-                                 std::function<std::vector<PortRange>(platform::Pc&, const DeviceSpec&)> claims) {
+                                 std::function<std::shared_ptr<Display>(platform::Pc&, const DeviceRequest&)> make,
+                                 std::function<std::vector<PortRange>(platform::Pc&, const DeviceRequest&)> claims) {
     DeviceModelEntry e;
     e.Types = {type};
     e.Rule = rule;
@@ -88,12 +88,12 @@ DeviceModelEntry BcdDisplayEntry(int16_t type, PortRule rule, int first, int las
                " or off";
     };
     e.Claims = std::move(claims);
-    e.Attach = [make, first, last](platform::Pc& pc, const DeviceSpec& spec) -> ModelOwner {
-        std::shared_ptr<Display> d = make(pc, spec);
-        if (spec.Value == "off") {
+    e.Attach = [make, first, last](platform::Pc& pc, const DeviceRequest& request) -> ModelOwner {
+        std::shared_ptr<Display> d = make(pc, request);
+        if (request.Value == "off") {
             d->switchOff();
         } else {
-            d->show(*WholeNumber(spec.Value, first, last));
+            d->show(*WholeNumber(request.Value, first, last));
         }
         return d;
     };
@@ -103,17 +103,17 @@ DeviceModelEntry BcdDisplayEntry(int16_t type, PortRule rule, int first, int las
 DeviceModelEntry FourAndHalfDigitDisplayEntry() {
     return BcdDisplayEntry<FourAndHalfDigitDisplay>(
         7, PortRule::Required, 0, 19999, "0..19999, off",
-        [](platform::Pc& pc, const DeviceSpec& spec) {
-            return std::make_shared<FourAndHalfDigitDisplay>(pc.machine, spec.Port.value_or(0));
+        [](platform::Pc& pc, const DeviceRequest& request) {
+            return std::make_shared<FourAndHalfDigitDisplay>(pc.machine, request.Port.value_or(0));
         },
-        [](platform::Pc&, const DeviceSpec& spec) { return PrinterPortClaim(spec.Port.value_or(0)); });
+        [](platform::Pc&, const DeviceRequest& request) { return PrinterPortClaim(request.Port.value_or(0)); });
 }
 
 DeviceModelEntry SignedFiveDigitDisplayEntry() {
     return BcdDisplayEntry<SignedFiveDigitDisplay>(
         8, PortRule::Fixed, -99999, 99999, "-99999..99999, off (at 300h)",
-        [](platform::Pc& pc, const DeviceSpec&) { return std::make_shared<SignedFiveDigitDisplay>(pc.machine); },
-        [](platform::Pc&, const DeviceSpec&) {
+        [](platform::Pc& pc, const DeviceRequest&) { return std::make_shared<SignedFiveDigitDisplay>(pc.machine); },
+        [](platform::Pc&, const DeviceRequest&) {
             return std::vector<PortRange>{{SignedFiveDigitDisplay::kBase, uint16_t(SignedFiveDigitDisplay::kBase + 3)}};
         });
 }

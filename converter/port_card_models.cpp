@@ -40,18 +40,18 @@ std::optional<std::string> VoltageCheck(int16_t type, const std::string& value) 
     return "VALUE of type " + std::to_string(type) + " is the measured voltage, 0 or above (1.5)";
 }
 
-int CodeOf(const DeviceSpec& spec) { return WholeNumber(spec.Value, 0, 4095).value_or(0); }
+int CodeOf(const DeviceRequest& request) { return WholeNumber(request.Value, 0, 4095).value_or(0); }
 
-// The block of size ports at the spec's port.
-std::vector<PortRange> BlockAtPort(const DeviceSpec& spec, unsigned size) {
-    const unsigned first = spec.Port.value_or(0);
+// The block of size ports at the request's port.
+std::vector<PortRange> BlockAtPort(const DeviceRequest& request, unsigned size) {
+    const unsigned first = request.Port.value_or(0);
     const unsigned last = first + size - 1;
     if (first == 0 || last > 0xFFFF) return {};
     return {PortRange{uint16_t(first), uint16_t(last)}};
 }
 
-uint16_t BaseOf(const DeviceSpec& spec, unsigned size) {
-    const std::vector<PortRange> block = BlockAtPort(spec, size);
+uint16_t BaseOf(const DeviceRequest& request, unsigned size) {
+    const std::vector<PortRange> block = BlockAtPort(request, size);
     if (block.empty()) throw std::runtime_error("the device's ports would run past FFFFh");
     return block.front().first;
 }
@@ -64,9 +64,9 @@ DeviceModelEntry AtPlanePort(std::vector<int16_t> types, unsigned size) {
     e.Rule = PortRule::Required;
     e.ValueSyntax = "0..255";
     e.CheckValue = CodeCheck(255);
-    e.Claims = [size](platform::Pc&, const DeviceSpec& spec) { return BlockAtPort(spec, size); };
-    e.Attach = [size](platform::Pc& pc, const DeviceSpec& spec) -> ModelOwner {
-        return std::make_shared<Model>(pc.machine, BaseOf(spec, size), CodeOf(spec));
+    e.Claims = [size](platform::Pc&, const DeviceRequest& request) { return BlockAtPort(request, size); };
+    e.Attach = [size](platform::Pc& pc, const DeviceRequest& request) -> ModelOwner {
+        return std::make_shared<Model>(pc.machine, BaseOf(request, size), CodeOf(request));
     };
     return e;
 }
@@ -79,11 +79,11 @@ DeviceModelEntry AtFixedPorts(std::vector<int16_t> types, uint16_t base, uint16_
     e.Rule = PortRule::Fixed;
     e.ValueSyntax = "0..255";
     e.CheckValue = CodeCheck(255);
-    e.Claims = [base, span](platform::Pc&, const DeviceSpec&) -> std::vector<PortRange> {
+    e.Claims = [base, span](platform::Pc&, const DeviceRequest&) -> std::vector<PortRange> {
         return {PortRange{base, uint16_t(base + span)}};
     };
-    e.Attach = [](platform::Pc& pc, const DeviceSpec& spec) -> ModelOwner {
-        return std::make_shared<Model>(pc.machine, CodeOf(spec));
+    e.Attach = [](platform::Pc& pc, const DeviceRequest& request) -> ModelOwner {
+        return std::make_shared<Model>(pc.machine, CodeOf(request));
     };
     return e;
 }
@@ -95,15 +95,15 @@ DeviceModelEntry DataRegisterEntry(std::vector<int16_t> types, DataRegisterCard:
     e.Rule = fixed ? PortRule::Fixed : PortRule::Required;
     e.ValueSyntax = "0..255";
     e.CheckValue = CodeCheck(255);
-    e.Claims = [layout, fixed](platform::Pc&, const DeviceSpec& spec) -> std::vector<PortRange> {
+    e.Claims = [layout, fixed](platform::Pc&, const DeviceRequest& request) -> std::vector<PortRange> {
         if (fixed) return {DataRegisterCard::portsOf(layout, DataRegisterCard::kFixedBase)};
         const auto [first, last] = DataRegisterCard::portsOf(layout, 0);
-        return BlockAtPort(spec, unsigned(last - first) + 1);
+        return BlockAtPort(request, unsigned(last - first) + 1);
     };
-    e.Attach = [layout, fixed](platform::Pc& pc, const DeviceSpec& spec) -> ModelOwner {
+    e.Attach = [layout, fixed](platform::Pc& pc, const DeviceRequest& request) -> ModelOwner {
         const auto [first, last] = DataRegisterCard::portsOf(layout, 0);
-        const uint16_t base = fixed ? DataRegisterCard::kFixedBase : BaseOf(spec, unsigned(last - first) + 1);
-        return std::make_shared<DataRegisterCard>(pc.machine, layout, base, CodeOf(spec));
+        const uint16_t base = fixed ? DataRegisterCard::kFixedBase : BaseOf(request, unsigned(last - first) + 1);
+        return std::make_shared<DataRegisterCard>(pc.machine, layout, base, CodeOf(request));
     };
     return e;
 }
@@ -128,10 +128,10 @@ std::vector<DeviceModelEntry> PortCardDeviceModels() {
     autoRange.Rule = PortRule::Required;
     autoRange.ValueSyntax = "VOLTS";
     autoRange.CheckValue = VoltageCheck;
-    autoRange.Claims = [](platform::Pc&, const DeviceSpec& spec) { return BlockAtPort(spec, 3); };
-    autoRange.Attach = [](platform::Pc& pc, const DeviceSpec& spec) -> ModelOwner {
-        return std::make_shared<platform::AutoRangePrinterPortConverter>(pc.machine, BaseOf(spec, 3),
-                                                                         Voltage(spec.Value).value_or(0.0));
+    autoRange.Claims = [](platform::Pc&, const DeviceRequest& request) { return BlockAtPort(request, 3); };
+    autoRange.Attach = [](platform::Pc& pc, const DeviceRequest& request) -> ModelOwner {
+        return std::make_shared<platform::AutoRangePrinterPortConverter>(pc.machine, BaseOf(request, 3),
+                                                                         Voltage(request.Value).value_or(0.0));
     };
     all.push_back(std::move(autoRange));
 

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
             ->type_name("TYPE[@PORT]=VALUE")
             ->check([](const std::string& v) {
                 std::string why;
-                if (converter::ParseDeviceSpec(v, converter::DeviceModelRegistry(), why)) return std::string();
+                if (converter::ParseDeviceRequest(v, converter::DeviceModelRegistry(), why)) return std::string();
                 return why;
             });
     };

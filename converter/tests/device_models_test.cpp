@@ -20,8 +20,8 @@ platform::PcConfig withAdapter(platform::AdapterKind a) {
 
 TEST(DeviceOption, DecimalAndHexPortsAreTheSame) {
     std::string why;
-    const auto dec = ParseDeviceSpec("3@888=100", DeviceModelRegistry(), why);
-    const auto hex = ParseDeviceSpec("3@378h=100", DeviceModelRegistry(), why);
+    const auto dec = ParseDeviceRequest("3@888=100", DeviceModelRegistry(), why);
+    const auto hex = ParseDeviceRequest("3@378h=100", DeviceModelRegistry(), why);
     ASSERT_TRUE(dec && hex) << why;
     EXPECT_EQ(dec->Type, 3);
     EXPECT_EQ(dec->Port, uint16_t(0x378));
@@ -41,7 +41,7 @@ TEST(DeviceOption, DecimalAndHexPortsAreTheSame) {
 TEST(DeviceOption, FixedAddressTypesTakeNoPort) {
     std::string why;
     for (const std::string text : {"8=12345", "19=123", "23=1", "31=61", "32=61", "41=200"})
-        EXPECT_TRUE(ParseDeviceSpec(text, DeviceModelRegistry(), why)) << text << ": " << why;
+        EXPECT_TRUE(ParseDeviceRequest(text, DeviceModelRegistry(), why)) << text << ": " << why;
 }
 
 struct Refusal {

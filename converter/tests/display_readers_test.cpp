@@ -372,7 +372,7 @@ namespace {
 // ---- the displays --device plugs in ----------------------------------------------------------
 
 struct PluggedReading {
-    const char* spec;
+    const char* request;
     int16_t type;
     int16_t port;  // the plane's
     float value;
@@ -397,19 +397,19 @@ TEST(DisplayDevices, EachSpecShowsItsValueToItsReading) {
         testing::ConverterBench b;
         std::vector<ModelOwner> owners;
         std::string why;
-        ASSERT_TRUE(AttachDeviceModels(b.pc, {c.spec}, DisplayDeviceModels(), owners, why)) << c.spec << ": " << why;
+        ASSERT_TRUE(AttachDeviceModels(b.pc, {c.request}, DisplayDeviceModels(), owners, why)) << c.request << ": " << why;
         const Reading r = b.read(c.type, 1, c.port);
-        EXPECT_EQ(r.Value, c.value) << c.spec;
-        EXPECT_EQ(r.StatusText, c.status) << c.spec;
+        EXPECT_EQ(r.Value, c.value) << c.request;
+        EXPECT_EQ(r.StatusText, c.status) << c.request;
     }
 }
 
 TEST(DisplayDevices, BadSpecsAreRefused) {
-    for (const char* spec : {"5=123", "19@956=1", "8@300h=1", "7=1", "5@888=1000", "5@888=-100", "5@888=12a",
+    for (const char* request : {"5=123", "19@956=1", "8@300h=1", "7=1", "5@888=1000", "5@888=-100", "5@888=12a",
                              "5@888=", "7@888=20000", "7@888=-1", "8=100000", "30@888=over9"}) {
         std::string why;
-        EXPECT_FALSE(ParseDeviceSpec(spec, DisplayDeviceModels(), why)) << spec;
-        EXPECT_FALSE(why.empty()) << spec;
+        EXPECT_FALSE(ParseDeviceRequest(request, DisplayDeviceModels(), why)) << request;
+        EXPECT_FALSE(why.empty()) << request;
     }
     testing::ConverterBench b;
     std::vector<ModelOwner> owners;

@@ -439,7 +439,7 @@ TEST(PortCardsTest, ChannelsACardCannotAddressAreRefusedWithoutTouchingAPort) {
 // input, and the branch reads it back.
 TEST(PortCardsTest, EveryTypeReadsTheValueItsDeviceShows) {
     struct Case {
-        std::string spec;
+        std::string request;
         int16_t port;
         float value;
         std::string status;
@@ -456,12 +456,12 @@ TEST(PortCardsTest, EveryTypeReadsTheValueItsDeviceShows) {
     };
     const std::vector<DeviceModelEntry> registry = PortCardDeviceModels();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.request);
         PortCardBench b;
         std::vector<ModelOwner> owners;
         std::string why;
-        ASSERT_TRUE(AttachDeviceModels(b.pc, {c.spec}, registry, owners, why)) << why;
-        const int16_t type = int16_t(std::stoi(c.spec));
+        ASSERT_TRUE(AttachDeviceModels(b.pc, {c.request}, registry, owners, why)) << why;
+        const int16_t type = int16_t(std::stoi(c.request));
         const Reading r = b.read(type, 1, c.port);
         EXPECT_NEAR(r.Value, c.value, 1e-6);
         EXPECT_EQ(r.StatusText, c.status);
@@ -470,15 +470,15 @@ TEST(PortCardsTest, EveryTypeReadsTheValueItsDeviceShows) {
 
 TEST(PortCardsTest, DeviceValuesOutsideTheirRangeAreRefused) {
     const std::vector<DeviceModelEntry> registry = PortCardDeviceModels();
-    for (const std::string spec : {"3@888=256", "3@888=-1", "3@888=1.5", "1@888=4096", "39@888=-0.1", "39@888=x",
+    for (const std::string request : {"3@888=256", "3@888=-1", "3@888=1.5", "1@888=4096", "39@888=-0.1", "39@888=x",
                                    "40@888=", "23@769=1", "41@888=1", "31@300h=1", "81=1"}) {
         std::string why;
-        EXPECT_FALSE(ParseDeviceSpec(spec, registry, why)) << spec;
-        EXPECT_FALSE(why.empty()) << spec;
+        EXPECT_FALSE(ParseDeviceRequest(request, registry, why)) << request;
+        EXPECT_FALSE(why.empty()) << request;
     }
-    for (const std::string spec : {"1@888=4095", "39@888=0", "39@888=3", "12@888=0"}) {
+    for (const std::string request : {"1@888=4095", "39@888=0", "39@888=3", "12@888=0"}) {
         std::string why;
-        EXPECT_TRUE(ParseDeviceSpec(spec, registry, why)) << spec << ": " << why;
+        EXPECT_TRUE(ParseDeviceRequest(request, registry, why)) << request << ": " << why;
     }
     // A card whose block would run past the last port.
     PortCardBench b;
