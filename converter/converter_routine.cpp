@@ -3,8 +3,10 @@
 #include <array>
 #include <initializer_list>
 
+#include "converter/direct_instruments.hpp"
 #include "converter/display_readers.hpp"
 #include "converter/port_cards.hpp"
+#include "converter/serial_instruments.hpp"
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/toolkit_state.hpp"
 
@@ -29,11 +31,18 @@ std::array<Branch, kLastType + 1> buildTable() {
     // The serial instrument group.
     set({2,  9,  13, 14, 24, 25, 26, 27, 28, 33, 42, 43, 44, 45, 46, 50, 52, 53, 54, 55, 57,
          58, 59, 60, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 77, 78, 79, 80, 82, 83},
-        ReadUnservedDevice);
+        ReadSerialGroup);
     // IEEE-488, the two-channel and calibrated serial instruments, the
     // multimeter with range check, the nines'-complement display, the A/D
     // chips on the modem lines and the directly driven UARTs.
-    set({11, 18, 22, 36, 48, 49, 62, 75, 84}, ReadUnservedDevice);
+    set({11}, ReadTwoChannelDisplay);
+    set({22}, ReadRangeCheckedMultimeter);
+    set({36}, ReadCalibratedConverter);
+    set({49}, ReadComplementDisplay);
+    set({18}, ReadIeeeInstrument);
+    set({62, 84}, ReadModemLineChip);
+    set({75}, ReadDirectUartByteInstrument);
+    set({48}, ReadDirectUartLineInstrument);
     return t;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,32 @@ struct SerialDeviceState {
     float Gain = 1.0f;
     int16_t LastChannel = 0;      // the last channel selected (calibrated converter, direct UART)
     int16_t BusInitialised = 0;   // the IEEE-488 interface was set up
+    float BusReferenceTime = 0.0f;     // IEEE-488: start of the time-outs, seconds of the day
+    int16_t LineInstrumentChannel = 0; // direct UART with text lines: the channel of the last reading
     int16_t CallCounter = 0;
     int16_t StartFlag = 0;
     bool TablesBuilt = false;     // the nibble and unit tables
     std::vector<int16_t> NibbleTable;
     std::vector<std::string> UnitTable;
+};
+
+// The kept values of the serial instruments with a command and reply
+// protocol (the group and the types with flows of their own).
+struct SerialInstrumentState {
+    // Per device type: the measuring command when it is not the profile's
+    // (a set-up that was refused sends its failed command until the port
+    // is opened again).
+    std::array<std::optional<std::string>, 85> Command;
+    int16_t ScanningReadings = 0;  // readings of the scanning photometer, counted up to 6
+    bool SelfSendingStarted = false;  // the instrument that sends by itself gave its first value
+    // Two-channel display: the channel bytes of displays 1 and 2, and the
+    // pair sent last (none yet).
+    std::array<int16_t, 2> DisplayChannelBytes{2, 2};
+    std::optional<std::array<int16_t, 2>> DisplayPairSent;
+    // Calibrated converter: zero point, gain and the channel selected.
+    float Zero = 0.0f;
+    float Gain = 1.0f;
+    int16_t ConverterChannel = 0;
 };
 
 // The working texts of one serial reading.
@@ -68,6 +90,7 @@ struct ConverterState {
     SimulatedSignalState Signal;
     SignedBcdDisplayState SignedDisplay;
     SerialDeviceState SerialDevices;
+    SerialInstrumentState SerialInstruments;
     SerialReading Reply;
 
     int16_t& openPort(int16_t plane) { return OpenPortTable.at(std::size_t(plane)); }

@@ -67,6 +67,7 @@ const std::vector<DeviceModelEntry>& DeviceModelRegistry() {
         std::vector<DeviceModelEntry> all = PortCardDeviceModels();
         std::vector<DeviceModelEntry> displays = DisplayDeviceModels();
         all.insert(all.end(), displays.begin(), displays.end());
+        for (DeviceModelEntry& e : IeeeDeviceModels()) all.push_back(std::move(e));
         return all;
     }();
     return registry;

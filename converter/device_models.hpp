@@ -57,6 +57,8 @@ struct DeviceModelEntry {
 // own file).
 std::vector<DeviceModelEntry> PortCardDeviceModels();
 std::vector<DeviceModelEntry> DisplayDeviceModels();
+// The IEEE-488 card with its instrument.
+std::vector<DeviceModelEntry> IeeeDeviceModels();
 
 // Every entry --device knows.
 const std::vector<DeviceModelEntry>& DeviceModelRegistry();

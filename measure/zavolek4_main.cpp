@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/device_models.hpp"
+#include "converter/instrument_models.hpp"
 #include "measure/main_program.hpp"
 #include "measure/settings_file.hpp"
 #include "platform/basic/runtime_error.hpp"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
                 return why;
             });
     };
+    platform::addInstrumentModels(converter::ConverterInstrumentModels());
     return platform::runProgram(
         argc, argv, identity,
         [&](platform::Runtime& rt, const platform::ProgramOptions&) {

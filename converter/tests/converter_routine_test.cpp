@@ -82,9 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalStep{6.0f, 0.15f, 0, 6.0f, 0.15f, 1}));  // only a step of exactly 0.3 jumps
 
 // The serial, IEEE-488, modem-line and direct-UART device types.
-const std::vector<int16_t> kUnserved{2,  9,  11, 13, 14, 18, 22, 24, 25, 26, 27, 28, 33, 36, 42, 43, 44, 45,
-                                     46, 48, 49, 50, 52, 53, 54, 55, 57, 58, 59, 60, 62, 63, 64, 65, 66, 67,
-                                     68, 69, 70, 71, 72, 73, 74, 75, 77, 78, 79, 80, 82, 83, 84};
+const std::vector<int16_t> kUnserved{};
+// The IEEE-488, modem-line and direct-UART device types (their own tests).
+const std::vector<int16_t> kDirectInstruments{18, 48, 62, 75, 84};
+// The serial instruments with a command and reply protocol (their own tests).
+const std::vector<int16_t> kSerialInstruments{2,  9,  11, 13, 14, 22, 24, 25, 26, 27, 28, 33, 36, 42, 43, 44, 45, 46,
+                                              49, 50, 52, 53, 54, 55, 57, 58, 59, 60, 63, 64, 65, 66, 67, 68, 69, 70,
+                                              71, 72, 73, 74, 77, 78, 79, 80, 82, 83};
 
 TEST(UnservedDevices, AnswerWandlFehlerAndTouchNothing) {
     ConverterBench b;
@@ -109,7 +113,8 @@ TEST(Dispatch, EveryOtherTypeUpToEightyFourIsUnservedOrSimulated) {
     const std::vector<int16_t> simulated{10, 16, 20, 51};
     auto in = [](const std::vector<int16_t>& v, int16_t t) { return std::find(v.begin(), v.end(), t) != v.end(); };
     for (int16_t type = 1; type <= 84; ++type) {
-        if (in(devices, type) || type == 34) continue;
+        if (in(devices, type) || in(kSerialInstruments, type) || in(kDirectInstruments, type) || type == 34)
+            continue;
         SCOPED_TRACE("type " + std::to_string(type));
         EXPECT_NE(in(kUnserved, type), in(simulated, type));
         ConverterBench b;
@@ -128,7 +133,7 @@ TEST(UnservedDevices, TypeThirtyFourComesBackAsThirtyThree) {
     ConverterBench b;
     const Reading r = b.read(34, 1, 1, 3.0f);
     EXPECT_EQ(r.DeviceType, 33);
-    EXPECT_EQ(r.StatusText, "Wandl-Fehler");
+    EXPECT_EQ(r.StatusText, "Timeout");  // nothing on COM1 answers
     EXPECT_EQ(r.Value, 3.0f);
 }
 
