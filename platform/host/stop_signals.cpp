@@ -43,8 +43,9 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &old_[i], nullptr);
-    gWakeFd.store(-1);
+    gWakeFd.store(-1);  // the handler that stays only notes
+    if (received() == 0)
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &old_[i], nullptr);
     ::close(pipe_[0]);
     ::close(pipe_[1]);
 }

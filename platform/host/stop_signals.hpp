@@ -18,7 +18,10 @@ class StopSignals : public HostSource {
 public:
     // Installs the handlers; one object at a time in a process.
     StopSignals();
-    // Puts the handlers back that were there before.
+    // Puts the handlers back that were there before, unless a signal
+    // came: then the run is ending with it, and a repeat that comes late
+    // (the second of the pair above, after the run has wound up) must not
+    // kill the process before it exits with the signal's code.
     ~StopSignals() override;
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;

@@ -98,6 +98,9 @@ TEST_F(RunEnd, ASignalEndsAHeadlessRealClockRunInOrder) {
                                    for (;;) rt.console.inkey();  // waits on the real clock until ended
                                    return 0;
                                });
+            // The repeat of a pair that comes after the run has wound up
+            // must not kill the process before it exits with the code.
+            ::raise(sig);
             ::_exit(rc);
         }
         ::close(ready[1]);
