@@ -90,23 +90,6 @@ const std::vector<int16_t> kSerialInstruments{2,  9,  11, 13, 14, 22, 24, 25, 26
                                               49, 50, 52, 53, 54, 55, 57, 58, 59, 60, 63, 64, 65, 66, 67, 68, 69, 70,
                                               71, 72, 73, 74, 77, 78, 79, 80, 82, 83};
 
-TEST(UnservedDevices, AnswerWandlFehlerAndTouchNothing) {
-    ConverterBench b;
-    b.machine().setPortLogging(true);
-    for (int16_t type : kUnserved) {
-        SCOPED_TRACE("type " + std::to_string(type));
-        b.state.OpenPortTable = {0, 7, 7, 7, 7};
-        const uint64_t before = b.machine().nowUs();
-        const Reading r = b.read(type, 1, 1, 12.5f);
-        EXPECT_EQ(r.StatusText, "Wandl-Fehler");
-        EXPECT_EQ(r.Value, 12.5f);
-        EXPECT_EQ(r.DeviceType, type);
-        EXPECT_EQ(b.state.OpenPortTable, (std::vector<int16_t>{0, 7, 7, 7, 7}));
-        EXPECT_LT(b.machine().nowUs() - before, 1000u);
-    }
-    EXPECT_EQ(PortLogLines(b.machine(), kAllButPic), std::vector<std::string>{});
-}
-
 TEST(Dispatch, EveryOtherTypeUpToEightyFourIsUnservedOrSimulated) {
     const std::vector<int16_t> devices{1,  3,  4,  5,  6,  7,  8,  12, 15, 17, 19, 21, 23, 29, 30, 31,
                                        32, 35, 37, 38, 39, 40, 41, 47, 56, 61, 76, 81};

@@ -22,6 +22,10 @@ std::string sixWide(double v) {
 
 }  // namespace
 
+Ieee488Card::Ieee488Card(Machine& m) : PortBlockDevice(m, kBase, kBase + 7), m_(m) {
+    values_ = {0.0, 23.4, 75.0, 1.5, 100.0};
+}
+
 Ieee488Card::Ieee488Card(Machine& m, double value) : PortBlockDevice(m, kBase, kBase + 7), m_(m) { setAll(value); }
 
 Ieee488Card::~Ieee488Card() {
@@ -29,11 +33,21 @@ Ieee488Card::~Ieee488Card() {
 }
 
 void Ieee488Card::setChannel(int channel, double value) {
-    if (channel >= 1 && channel <= 4) values_[std::size_t(channel)] = value;
+    if (channel < 1 || channel > 4) return;
+    values_[std::size_t(channel)] = value;
+    fixed_[std::size_t(channel)] = true;
 }
 
 double Ieee488Card::channel(int channel) const {
-    return channel >= 1 && channel <= 4 ? values_[std::size_t(channel)] : 0.0;
+    if (channel < 1 || channel > 4) return 0.0;
+    const auto c = std::size_t(channel);
+    return fixed_[c] ? values_[c] : values_[c] * (1.0 + drift_[c]);
+}
+
+void Ieee488Card::driftOn() {
+    std::uniform_real_distribution<double> step(-0.002, 0.002);
+    for (std::size_t c = 1; c <= 4; ++c)
+        if (!fixed_[c]) drift_[c] = std::clamp(drift_[c] + step(random_), -0.05, 0.05);
 }
 
 void Ieee488Card::setAll(double value) {
@@ -55,17 +69,17 @@ int Ieee488Card::rangeCount(double value) {
 
 std::string Ieee488Card::replyLine() const {
     char count[16];
-    std::snprintf(count, sizeof count, "%05d", rangeCount(values_[2]));
-    const double tenths = std::clamp(std::round(values_[1] * 10.0), -99999.0, 999999.0);
+    std::snprintf(count, sizeof count, "%05d", rangeCount(channel(2)));
+    const double tenths = std::clamp(std::round(channel(1) * 10.0), -99999.0, 999999.0);
     char ch1[16];
     std::snprintf(ch1, sizeof ch1, "%6.0f", tenths);
     std::string line;
-    line += rangeLetter(values_[2]);
+    line += rangeLetter(channel(2));
     line += count;                  // 2-6
     line += std::string(5, ' ');    // 7-11
-    line += sixWide(values_[3]);    // 12-17
+    line += sixWide(channel(3));    // 12-17
     line += std::string(5, ' ');    // 18-22
-    line += sixWide(values_[4]);    // 23-28
+    line += sixWide(channel(4));    // 23-28
     line += std::string(5, ' ');    // 29-33
     line += ch1;                    // 34-39
     line += '\r';
@@ -149,6 +163,7 @@ void Ieee488Card::dataByte(uint8_t b) {
 void Ieee488Card::startTalking() {
     reply_ = silent_ ? std::string{} : replyLine();
     replyPos_ = 0;
+    if (!silent_) driftOn();
 }
 
 }  // namespace platform

@@ -14,10 +14,17 @@
 // letter of channel 2 ('A'..'D', full scale 5, 150, 5000, 150 000), 2-6
 // its count of 32 768ths of that scale, 12-17 channel 3, 23-28 channel 4,
 // 34-39 channel 1 in tenths, then CR.
+//
+// A card made with a value shows it on every channel. One made without
+// starts each channel at a plausible reading of its own and, left alone,
+// lets it drift slowly by a seeded walk (at most 0.2 % of the start an
+// answer, 5 % in all), so two runs see the same values; a channel a test
+// sets stays as set.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,14 +39,17 @@ public:
     static constexpr uint8_t kInstrumentAddress = 5;
     static constexpr uint64_t kBusyUs = 20;
 
-    // Every channel starts at value.
-    explicit Ieee488Card(Machine& m, double value = 0.0);
+    // Drifting channels.
+    explicit Ieee488Card(Machine& m);
+    // Every channel shows value.
+    Ieee488Card(Machine& m, double value);
     ~Ieee488Card() override;
     Ieee488Card(const Ieee488Card&) = delete;
     Ieee488Card& operator=(const Ieee488Card&) = delete;
 
-    // Channels 1..4.
+    // Channels 1..4; a channel set stays as set.
     void setChannel(int channel, double value);
+    // What a channel shows now.
     double channel(int channel) const;
     void setAll(double value);
 
@@ -63,7 +73,10 @@ public:
 
 private:
     Machine& m_;
-    std::array<double, 5> values_{};
+    std::array<double, 5> values_{};   // set, or the drift's start
+    std::array<bool, 5> fixed_{};
+    std::array<double, 5> drift_{};    // relative, of the drifting ones
+    std::mt19937 random_{18};
     bool deadControl_ = false;
     bool silent_ = false;
     bool attention_ = true;
@@ -80,6 +93,7 @@ private:
     void busCommand(uint8_t b);
     void dataByte(uint8_t b);
     void startTalking();
+    void driftOn();
 };
 
 }  // namespace platform

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-ModemLineAdc::ModemLineAdc(int resultBits, int code) : resultBits_(resultBits == 12 ? 12 : 10), inputs_(code) {}
+ModemLineAdc::ModemLineAdc(int resultBits, int code, uint32_t seed)
+    : resultBits_(resultBits == 12 ? 12 : 10), inputs_(code), random_(seed) {}
 
 void ModemLineAdc::connected(Uart& u) {
     uart_ = &u;
@@ -18,7 +19,14 @@ void ModemLineAdc::connected(Uart& u) {
 void ModemLineAdc::disconnected() { uart_ = nullptr; }
 
 void ModemLineAdc::convert(int channel) {
-    const int code = std::clamp(inputs_[channel].convert(), 0, topCode());
+    ChipInput& in = inputs_[channel];
+    int code = in.input_.convert();
+    if (!in.fixed_) {
+        const int spread = std::max(1, topCode() / 256);
+        in.drift_ = std::clamp(in.drift_ + std::uniform_int_distribution<int>(-1, 1)(random_), -spread, spread);
+        code += in.drift_;
+    }
+    code = std::clamp(code, 0, topCode());
     // A 10-bit result is followed by two zero bits.
     result_ = uint16_t(code << (12 - resultBits_));
 }

@@ -9,22 +9,71 @@
 //
 // The control word, in the order it is clocked in: bit 1 start, bit 2,
 // bit 4 and bit 3 the channel less one (weights 1, 2, 4), then the mode.
+//
+// A channel left alone drifts slowly about its start code, by a seeded
+// walk of at most one code a conversion and at most 1/256 of full scale
+// in all, so two runs see the same codes; a code or list a test sets
+// stays as set.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <random>
+#include <vector>
 
 #include "platform/devices/converter_cards.hpp"
 #include "platform/devices/uart.hpp"
 
 namespace platform {
 
+// One input of the chip: drifting until a code or a list is set.
+class ChipInput {
+public:
+    explicit ChipInput(int code, bool fixed = false) : input_(code), fixed_(fixed) {}
+    void set(int code) {
+        input_.set(code);
+        fixed_ = true;
+    }
+    // An empty list holds what it had.
+    void setList(std::vector<int> codes) {
+        if (codes.empty()) return;
+        input_.setList(std::move(codes));
+        fixed_ = true;
+    }
+    bool fixed() const { return fixed_; }
+
+private:
+    friend class ModemLineAdc;
+    ConverterInput<int> input_;
+    bool fixed_;
+    int drift_ = 0;  // codes off the start
+};
+
+// The chip's inputs by channel, each starting at the bank's code.
+class ChipInputs {
+public:
+    explicit ChipInputs(int code) : all_(code) {}
+    // Every input to one code, fixed (the inputs set one by one are dropped).
+    void setAll(int code) {
+        all_ = code;
+        allFixed_ = true;
+        inputs_.clear();
+    }
+    ChipInput& operator[](int n) { return inputs_.try_emplace(n, all_, allFixed_).first->second; }
+
+private:
+    int all_;
+    bool allFixed_ = false;
+    std::map<int, ChipInput> inputs_;
+};
+
 class ModemLineAdc : public SerialDevice {
 public:
     // resultBits: 10 or 12; every channel starts at code.
-    explicit ModemLineAdc(int resultBits, int code = 0);
+    explicit ModemLineAdc(int resultBits, int code = 0, uint32_t seed = 62);
 
     // Channels 1..8: a code, or a list successive conversions step through.
-    InputBank<int>& inputs() { return inputs_; }
+    ChipInputs& inputs() { return inputs_; }
     int topCode() const { return (1 << resultBits_) - 1; }
     // The channel the last complete control word chose.
     int chosenChannel() const { return chosen_; }
@@ -37,7 +86,8 @@ public:
 
 private:
     int resultBits_;
-    InputBank<int> inputs_;
+    ChipInputs inputs_;
+    std::mt19937 random_;
     Uart* uart_ = nullptr;
     bool dtr_ = false;
     int edge_ = 0;          // edges of the present word so far

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -489,6 +491,80 @@ TEST_P(ModelByName, ReadsThroughTheConverterRoutine) {
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelByName, ::testing::Values("type18", "type48", "type62", "type75", "type84"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+// ------------------------------------------------------------ drift ----
+
+// Left alone a model's value wanders slowly, the same way in every run; a
+// value set stays exact.
+struct DriftCase {
+    const char* name;
+    int16_t type, channel;
+    double start, spread;  // where it starts, how far it may wander
+    double step;           // the most it moves from one reading to the next
+    double setTo;          // a value to set (a chip: its code)
+    float setReads;        // and what it then reads
+};
+
+void PrintTo(const DriftCase& c, std::ostream* os) { *os << c.name; }
+
+class Drift : public ::testing::TestWithParam<DriftCase> {
+protected:
+    static constexpr int kReadings = 40;
+    // On a fresh bench: readings of the model left alone, then as many
+    // after the channel was set.
+    static std::vector<float> readings() {
+        const DriftCase& c = GetParam();
+        ConverterBench b;
+        std::unique_ptr<platform::Ieee488Card> card;
+        std::unique_ptr<platform::ModemLineAdc> chip;
+        auto read = [&] { return b.read(c.type, c.channel, c.type == 18 ? 0 : 1).Value; };
+        if (c.type == 18) {
+            card = std::make_unique<platform::Ieee488Card>(b.machine());
+        } else {
+            chip = std::make_unique<platform::ModemLineAdc>(c.type == 84 ? 12 : 10, c.type == 84 ? 2048 : 512);
+            b.pc.com(1).connect(chip.get());
+            read();  // the first word converts channel 1
+        }
+        std::vector<float> values;
+        for (int k = 0; k < kReadings; ++k) values.push_back(read());
+        if (card) card->setChannel(c.channel, c.setTo);
+        if (chip) {
+            chip->inputs()[c.channel].set(int(c.setTo));
+            read();  // pipelined: the next word gives it
+        }
+        for (int k = 0; k < kReadings; ++k) values.push_back(read());
+        if (chip) b.pc.com(1).connect(nullptr);
+        return values;
+    }
+};
+
+TEST_P(Drift, LeftAloneItWandersSlowlySeededASetValueStays) {
+    const DriftCase& c = GetParam();
+    const std::vector<float> v = readings();
+    ASSERT_EQ(v.size(), std::size_t(2 * kReadings));
+    bool moved = false;
+    for (std::size_t k = 0; k < kReadings; ++k) {
+        EXPECT_NEAR(v[k], c.start, c.spread) << k;
+        if (k > 0) {
+            EXPECT_LE(std::fabs(v[k] - v[k - 1]), c.step) << k;
+        }
+        moved = moved || v[k] != v[0];
+    }
+    EXPECT_TRUE(moved);
+    for (std::size_t k = kReadings; k < v.size(); ++k) EXPECT_FLOAT_EQ(v[k], c.setReads) << k;
+    EXPECT_EQ(readings(), v);  // seeded: the same walk every run
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, Drift,
+    // 62/84: a code a reading, 1/256 of full scale in all; 18, channel 3:
+    // 0.2 % of its start a reading, 5 % in all (and the reply's 3 decimals).
+    ::testing::Values(DriftCase{"type62", 62, 2, 2.5024, 5.0 * 3 / 1023 + 1e-4, 5.0 / 1023 + 1e-4, 300,
+                                float(300 * 5.0 / 1023)},
+                      DriftCase{"type84", 84, 2, 2.5006, 5.0 * 15 / 4095 + 1e-4, 5.0 / 4095 + 1e-4, 1000,
+                                float(1000 * 5.0 / 4095)},
+                      DriftCase{"type18", 18, 3, 1.5, 0.075 + 0.001, 0.003 + 0.001, 2.5, 2.5f}),
+    [](const ::testing::TestParamInfo<DriftCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace converter

@@ -73,6 +73,14 @@ TEST_P(SerialGroupModel, ReadsItsValueItsErrorAndItsSilence) {
         instrument->setFault(InstrumentFault::Silent);
         const Reading silent = read();
         EXPECT_EQ(silent.StatusText, *c.silentStatus);
+        EXPECT_EQ(silent.Value, -1.0f);  // the caller's value stays
+        if (*c.silentStatus == "Timeout") {
+            // The 5 s of the exchange (a round of 83's exchange alone takes
+            // longer), then the port closed; 22 opens at every reading.
+            EXPECT_GE(silent.MachineUs, 5000000u);
+            EXPECT_LT(silent.MachineUs, 10000000u);
+            EXPECT_EQ(b.state.OpenPortTable[std::size_t(b.planes.Limits.CurrentPlane)], c.type == 22 ? 22 : 0);
+        }
     }
 }
 

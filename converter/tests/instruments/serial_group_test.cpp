@@ -48,6 +48,35 @@ const ExpectedLine k7E2 = line(7, UartParity::Even, 2);
 const ExpectedLine k7N2 = line(7, UartParity::None, 2);
 const ExpectedLine k8N1 = line(8, UartParity::None, 1);
 
+constexpr uint64_t kTickUs = 54925;  // the BIOS tick, 65536 / 1 193 182 s
+constexpr uint64_t kSecondUs = 1000000;
+
+// When the instrument heard each byte that starts one of its commands
+// (the bytes equal to `first`, in order).
+std::vector<uint64_t> heardAt(const ScriptedInstrument& inst, char first) {
+    std::vector<uint64_t> times;
+    for (const platform::LineEvent& e : inst.log())
+        if (e.kind == platform::LineEvent::Kind::Byte && e.heard && e.value == uint8_t(first)) times.push_back(e.atUs);
+    return times;
+}
+
+// The last change of a modem line before `beforeUs`, if any.
+const platform::LineEvent* lastChange(const ScriptedInstrument& inst, platform::LineEvent::Kind line,
+                                      uint64_t beforeUs) {
+    const platform::LineEvent* last = nullptr;
+    for (const platform::LineEvent& e : inst.log())
+        if (e.kind == line && e.atUs < beforeUs) last = &e;
+    return last;
+}
+
+// A wait of `ticks` counted tick edges, from wherever in a tick it starts,
+// plus the bytes sent around it.
+void ExpectTicksBetween(uint64_t fromUs, uint64_t toUs, int ticks) {
+    ASSERT_GE(toUs, fromUs);
+    EXPECT_GE(toUs - fromUs, uint64_t(ticks - 1) * kTickUs) << ticks << " ticks";
+    EXPECT_LE(toUs - fromUs, uint64_t(ticks) * kTickUs + 10000) << ticks << " ticks";
+}
+
 class SerialInstruments : public ::testing::Test {
 protected:
     ~SerialInstruments() override {
@@ -396,18 +425,24 @@ TEST_F(SerialInstruments, TwoPortsEachWithItsOwnCommandAndWait) {
     ScriptedInstrument& meter =
         attach(answering(k7N2, kCr, {rule("D\n", {"xxDC-0001.2mV  \r\n"})}), 1);
     ScriptedInstrument& balance = attach(answering(k7E2, kCr, {rule("P", {"+012.34 g\r\n"})}), 2);
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
         b.planes.Limits.CurrentPlane = 1;
         Reading r = read(63, 1, 1);
         EXPECT_EQ(r.StatusText, "");
         EXPECT_FLOAT_EQ(r.Value, -1.2f);
+        if (k > 0) ExpectTicksBetween(0, r.MachineUs, 8);  // the port open: the answer wait alone
+        // Lines each sends while the other port is read are never taken.
+        meter.send("xxDC-0009.9mV  \r\n");
         b.planes.Limits.CurrentPlane = 2;
         r = read(2, 1, 2);
         EXPECT_EQ(r.StatusText, "");
         EXPECT_FLOAT_EQ(r.Value, 12.34f);
+        if (k > 0) ExpectTicksBetween(0, r.MachineUs, 12);
+        balance.send("+099.99 g\r\n");
     }
-    EXPECT_EQ(meter.heardText(), "D\n\rD\n\r");
-    EXPECT_EQ(balance.heardText(), "P\r\nP\r\n");
+    EXPECT_EQ(meter.heardText(), "D\n\rD\n\rD\n\r");
+    EXPECT_EQ(balance.heardText(), "P\r\nP\r\nP\r\n");
     EXPECT_EQ(b.state.OpenPortTable[1], 63);
     EXPECT_EQ(b.state.OpenPortTable[2], 2);
 }
@@ -419,6 +454,140 @@ TEST_F(SerialInstruments, ALineArrivingBetweenReadingsIsNeverTaken) {
     toolkit::machine::WaitTicks(b.tk.Low, 5);
     EXPECT_FLOAT_EQ(read(2, 1).Value, 2.0f);
 }
+
+// ---- set-ups after opening --------------------------------------------------------
+
+TEST_F(SerialInstruments, ThreeChannelBalanceHasRtsAndDtrOffBeforeItsFirstCommand) {
+    ScriptedInstrument& inst = attach(answering(k7E1, kCr, {rule("SI", {"S S     12.500 g\r\n"})}));
+    const Reading r = read(28, 1);
+    EXPECT_EQ(r.StatusText, "");
+    EXPECT_FLOAT_EQ(r.Value, 12.5f);
+    const std::vector<uint64_t> sent = heardAt(inst, 'S');
+    ASSERT_FALSE(sent.empty());
+    const platform::LineEvent* dtr = lastChange(inst, platform::LineEvent::Kind::Dtr, sent.front());
+    const platform::LineEvent* rts = lastChange(inst, platform::LineEvent::Kind::Rts, sent.front());
+    ASSERT_NE(dtr, nullptr);
+    ASSERT_NE(rts, nullptr);
+    EXPECT_EQ(dtr->value, 0);
+    EXPECT_EQ(rts->value, 0);
+}
+
+TEST_F(SerialInstruments, HexBalanceSetUpWaitsOutAnErrorAnswerWithoutSendingAgain) {
+    ScriptedInstrument& inst =
+        attach(answering(line(8, UartParity::Even, 2), CommandEnd::at(3),
+                         {rule("\x02R", {"O\r\n"}), rule("\x02T14", {"E\r\n"}), rule("\x02T12", {"O\r\n"}),
+                          rule("\x02M", {"\x06\x02M1A2"})}));
+    const Reading r = read(58, 1);
+    EXPECT_EQ(r.StatusText, "");
+    EXPECT_FLOAT_EQ(r.Value, 0.418f);
+    EXPECT_EQ(inst.heardText(), "\x02R\x03\x02T14\x03\x02T12\x03\x02M\x03");
+    const std::vector<uint64_t> at = heardAt(inst, '\x02');
+    ASSERT_EQ(at.size(), 4u);
+    ExpectTicksBetween(at[0], at[1], 18);  // "O": on at once
+    EXPECT_GE(at[2] - at[1], 5 * kSecondUs);  // "E": the whole 5 s
+    EXPECT_LT(at[2] - at[1], 5 * kSecondUs + 2 * kTickUs);
+    ExpectTicksBetween(at[2], at[3], 18);
+    EXPECT_EQ(openPort(), 58);
+}
+
+TEST_F(SerialInstruments, ScanningPhotometerSetsItsWavelengthOnlyWhenOpening) {
+    // What it answers to the wavelength is flushed, never the reading.
+    ScriptedInstrument& inst = attach(
+        answering(k7E2, kCr, {rule("WAVELENGTH 00020.0 ", {" 9.9\r"}), rule("REMOTE ", {" 0.5\r"})}));
+    Reading r = readStepping(65, 1, 1, 0, 1);
+    EXPECT_EQ(r.StatusText, "");
+    EXPECT_FLOAT_EQ(r.Value, 0.5f);
+    EXPECT_EQ(r.Request, 0);
+    EXPECT_EQ(inst.heardText(), "WAVELENGTH 00020.0 \rREMOTE \r");
+    // The port open: a request is not acted on and stays.
+    r = readStepping(65, 1, 1, 0, 1);
+    EXPECT_FLOAT_EQ(r.Value, 0.5f);
+    EXPECT_EQ(r.Request, 1);
+    EXPECT_EQ(inst.heardText(), "WAVELENGTH 00020.0 \rREMOTE \rREMOTE \r");
+}
+
+// ---- exchanges of their own ---------------------------------------------------------
+
+TEST_F(SerialInstruments, ShortLineBalanceDropsDtrTwoTicksBeforeEachCommand) {
+    ScriptedInstrument& inst =
+        attach(answering(line(7, UartParity::Odd, 1), CommandEnd::crLf(), {rule("\x1bP", {"    12.50\r\n"})}));
+    const Reading r = read(44, 1);
+    EXPECT_EQ(r.StatusText, "");
+    EXPECT_FLOAT_EQ(r.Value, 12.5f);
+    const std::vector<uint64_t> sent = heardAt(inst, '\x1b');
+    ASSERT_EQ(sent.size(), 1u);
+    const platform::LineEvent* dtr = lastChange(inst, platform::LineEvent::Kind::Dtr, sent.front());
+    ASSERT_NE(dtr, nullptr);
+    EXPECT_EQ(dtr->value, 0);
+    ExpectTicksBetween(dtr->atUs, sent.front(), 2);
+    // DTR was on (from the opening) until the two ticks before it.
+    const platform::LineEvent* before = lastChange(inst, platform::LineEvent::Kind::Dtr, dtr->atUs);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->value, 1);
+    EXPECT_GE(dtr->atUs - before->atUs, kTickUs);
+}
+
+TEST_F(SerialInstruments, FilterPhotometerSendsTEotBetweenItsTwoCommands) {
+    // The filter name, then the value after the CR; only the second "T" BS
+    // of the exchange is answered.
+    ScriptedInstrument& inst = attach(answering(
+        k8N1, CommandEnd::length(2), {rule("T\b", {"", "Ext gruen\r 0.512\r\n"}), rule("T\x04", {""})}));
+    const Reading r = read(83, 1);
+    EXPECT_EQ(r.StatusText, "");
+    EXPECT_FLOAT_EQ(r.Value, 0.512f);
+    EXPECT_EQ(inst.heardText(), "T\bT\x04T\b");
+    const std::vector<uint64_t> at = heardAt(inst, 'T');
+    ASSERT_EQ(at.size(), 3u);
+    ExpectTicksBetween(at[0], at[1], 12 + 3 * 18);
+    ExpectTicksBetween(at[1], at[2], 12 + 18);
+    // The reply is taken after the answer wait and two more waits of 18.
+    EXPECT_GE(b.machine().nowUs() - at[2], uint64_t(12 + 36 - 1) * kTickUs);
+}
+
+// ---- the photometers with a wavelength drive --------------------------------------
+
+struct PhotometerCase {
+    const char* name;
+    int16_t type;
+    ExpectedLine expected;
+    std::string errorReply, goodReply;
+    float value;
+    int answerWaitTicks;
+};
+
+void PrintTo(const PhotometerCase& c, std::ostream* os) { *os << c.name; }
+
+class Photometers : public SerialInstruments, public ::testing::WithParamInterface<PhotometerCase> {};
+
+// To the target (not there at the first "GTO"), then an error answer: a
+// tone, both rings flushed, and the reading asks again.
+TEST_P(Photometers, GoToTheTargetThenRetryAfterAnErrorAnswer) {
+    const PhotometerCase& c = GetParam();
+    b.planes.Device.BeepEnabled = 1;
+    ScriptedInstrument& inst = attach(answering(
+        c.expected, kCr,
+        {rule("CCM 1\n", {"OK\r\n"}), rule("TRN\n", {"OK\r\n"}), rule("GTO 400\n", {"BUSY\r\n", "OK\r\n"}),
+         rule("SND\n", {c.errorReply, c.goodReply})}));
+    const Reading r = readStepping(c.type, 1, 1, 400, 0);
+    EXPECT_EQ(r.StatusText, "");
+    EXPECT_NEAR(r.Value, c.value, 1e-6);
+    const auto& tones = b.pc.speaker.log();
+    EXPECT_EQ(std::count_if(tones.begin(), tones.end(), [](const platform::Tone& t) {
+                  return std::fabs(t.frequencyHz - 880.0) < 10.0;  // the short tone
+              }), 1);
+    EXPECT_EQ(inst.heardText(), "CCM 1\n\rTRN\n\rGTO 400\n\rGTO 400\n\rSND\n\rSND\n\r");
+    const std::vector<uint64_t> snd = heardAt(inst, 'S');
+    ASSERT_EQ(snd.size(), 2u);
+    ExpectTicksBetween(snd[0], snd[1], c.answerWaitTicks + 18 + 1 + 18);  // the tone lasts a tick
+    EXPECT_EQ(openPort(), c.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Photometers,
+    ::testing::Values(PhotometerCase{"type33", 33, k8N1, "ER\r\n", "400NM  0.456 OK\r\n", 0.456f, 24},
+                      PhotometerCase{"type60", 60, k7E2, "0400NM ER\r\n", "0400NM 0.4567 OK\r\n", 0.4567f, 12}),
+    [](const ::testing::TestParamInfo<PhotometerCase>& p) { return std::string(p.param.name); });
+
 
 }  // namespace
 }  // namespace converter
