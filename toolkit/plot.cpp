@@ -147,6 +147,31 @@ void DrawScaledLine(ToolkitState& tk, PlotRecords& plot, int16_t clip, int16_t d
     tk.Rt.graphics.line(x1, y1, x2, y2, -1, dashed == 1 ? kDashedStyle : kSolidStyle);
 }
 
+void DrawClippedLine(ToolkitState& tk, PlotRecords& plot, float& x1, float& y1, float& x2, float& y2,
+                     int16_t& suppress, int16_t& clamp) {
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+    const ScreenScale& s = plot.Scale;
+    int16_t px1 = scaled(x1, s.ScaleX), py1 = scaled(y1, s.ScaleY);
+    int16_t px2 = scaled(x2, s.ScaleX), py2 = scaled(y2, s.ScaleY);
+    if (clamp != 0) {
+        int16_t clipped = 0;
+        ClipToGraphArea(tk, plot, px1, py1, clipped);
+        ClipToGraphArea(tk, plot, px2, py2, clipped);
+    }
+    if (suppress == 1) return;
+    tk.Rt.graphics.line(px1, py1, px2, py2, -1, kSolidStyle);
+}
+
+void FillBar(ToolkitState& tk, PlotRecords& plot) {
+    LinePoints& p = plot.Line;
+    const ScreenScale& s = plot.Scale;
+    p.LineX1 = scaled(float(p.LineX1), s.ScaleX);
+    p.LineX2 = scaled(float(p.LineX2), s.ScaleX);
+    p.LineY1 = scaled(float(p.LineY1), s.ScaleY);
+    p.LineY2 = scaled(float(p.LineY2), s.ScaleY);
+    tk.Rt.graphics.box(p.LineX1, p.LineY1, p.LineX2, p.LineY2, -1, true);
+}
+
 void MoveGraphicsCursor(ToolkitState& tk, PlotRecords& plot) {
     LinePoints& p = plot.Line;
     p.LineX1 = scaled(float(p.LineX1), plot.Scale.ScaleX);

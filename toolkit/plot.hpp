@@ -1,9 +1,10 @@
 // The plot primitives shared by the graph commands and the recording:
 // one data point with the plane's marker, clamping a pixel position into
 // the drawable area, a solid or dashed line between the two shared end
-// points, the graphics cursor, text at any pixel position, the question
-// for the x-axis maximum, and all points of the current plane onto the
-// current graph page.
+// points, a line between two logical points and a filled bar (shared
+// with the recording and the pH graphs), the graphics cursor, text at any
+// pixel position, the question for the x-axis maximum, and all points of
+// the current plane onto the current graph page.
 //
 // The program draws in a logical space of 640 x 200 units; a logical
 // point (x, y) lies at the pixel (CINT(x * ScaleX), CINT(y * ScaleY)).
@@ -62,6 +63,21 @@ void AskAxisMaximum(ToolkitState& tk, std::string& key);
 // not asked and pairs outside XMinimum..XMaximum are skipped. Esc during
 // the plotting ends it early.
 void PlotCurrentPlaneData(ToolkitState& tk, PlotRecords& plot, int16_t mode);
+
+// The line between the logical points (x1, y1) and (x2, y2), solid, in
+// the drawing colour. Each end is scaled to its pixel (held at the 16-bit
+// range first); clamp non-zero holds x1, y1, x2, y2 in that order inside
+// the graph area with the error buzz for each correction. suppress 1
+// stops after the clamping: nothing is drawn, the buzzes still sound. An
+// end that is not a finite number has no place: nothing is drawn and
+// nothing sounds. The arguments are not changed.
+void DrawClippedLine(ToolkitState& tk, PlotRecords& plot, float& x1, float& y1, float& x2, float& y2,
+                     int16_t& suppress, int16_t& clamp);
+
+// A filled rectangle in the drawing colour with the corners (LineX1,
+// LineY1) and (LineX2, LineY2), given in logical units; they are left in
+// LinePoints as pixels.
+void FillBar(ToolkitState& tk, PlotRecords& plot);
 
 // Kept in the library, called by no program.
 
