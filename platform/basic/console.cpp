@@ -1,5 +1,7 @@
 #include "platform/basic/console.hpp"
 
+#include <algorithm>
+
 #include "platform/pc/bda.hpp"
 #include "platform/basic/graphics.hpp"
 #include "platform/basic/runtime_error.hpp"
@@ -148,6 +150,14 @@ std::string Console::inkey() {
     return std::string{'\0', static_cast<char>(k.ah())};
 }
 
+int Console::activePage() const { return inGraphics() ? graphics_->activePage() : activePage_; }
+int Console::visualPage() const { return inGraphics() ? graphics_->visualPage() : visualPage_; }
+
+int Console::textPages() {
+    if (m_.raw16(bda::kCrtcBase) == 0x3B4) return 1;
+    return video(0x1200, 0x0010).bl() == 0x10 ? 4 : 8;  // no EGA BIOS: a CGA
+}
+
 void Console::screen(int mode, int activePage, int visualPage) {
     if (mode != 0) {
         if (!graphics_) throw RuntimeError(5);
@@ -160,13 +170,27 @@ void Console::screen(int mode, int activePage, int visualPage) {
     const bool mono = m_.raw16(bda::kCrtcBase) == 0x3B4;
     const uint8_t want = mono ? 7 : 3;
     if ((info.al() & 0x7F) != want) video(want);
-    int pages = 8;
-    if (mono) pages = 1;
-    else if (video(0x1200, 0x0010).bl() == 0x10) pages = 4;  // no EGA BIOS: a CGA
+    const int pages = textPages();
     if (activePage < 0 || activePage >= pages || visualPage < 0 || visualPage >= pages) throw RuntimeError(5);
     activePage_ = activePage;
     visualPage_ = visualPage;
     video(uint16_t(0x0500 | visualPage));
+}
+
+void Console::pcopy(int sourcePage, int destinationPage) {
+    if (inGraphics()) {
+        graphics_->pcopy(sourcePage, destinationPage);
+        return;
+    }
+    const bool mono = m_.raw16(bda::kCrtcBase) == 0x3B4;
+    const uint32_t size = m_.raw16(bda::kPageSize);
+    // The pages SCREEN accepts, as far as they lie in the 32 KiB of text memory.
+    const int pages = std::min<int>(textPages(), int(0x8000 / std::max<uint32_t>(size, 1)));
+    if (sourcePage < 0 || sourcePage >= pages || destinationPage < 0 || destinationPage >= pages)
+        throw RuntimeError(5);
+    const uint32_t base = mono ? 0xB0000 : 0xB8000;
+    for (uint32_t i = 0; i < size; i += 2)
+        m_.write16(base + uint32_t(destinationPage) * size + i, m_.read16(base + uint32_t(sourcePage) * size + i));
 }
 
 void Console::cls() {

@@ -44,8 +44,13 @@ public:
     // SCREEN mode with its active (written) and visual (shown) page; the
     // graphics modes through the attached graphics.
     void screen(int mode, int activePage, int visualPage);
-    int activePage() const { return activePage_; }
-    int visualPage() const { return visualPage_; }
+    // The pages SCREEN chose last (in a graphics mode, the graphics' own).
+    int activePage() const;
+    int visualPage() const;
+    // PCOPY source, destination: a whole page over another, in the text
+    // mode or (through the attached graphics) the graphics mode; a page
+    // the mode does not have raises error 5.
+    void pcopy(int sourcePage, int destinationPage);
     // CLS: the active page blank in the background colour, cursor home.
     void cls();
     // WIDTH columns, rows: 80 x 25, or 80 x 43 on an EGA or VGA; other
@@ -58,6 +63,7 @@ private:
     Machine& m_;
     Graphics* graphics_ = nullptr;
     bool inGraphics() const;
+    int textPages();  // pages of the text mode: 1 monochrome, 4 CGA, 8 EGA/VGA
     int fg_ = 7, bg_ = 0;
     int activePage_ = 0, visualPage_ = 0;
     bool cursorOn_ = false;

@@ -47,7 +47,7 @@ void Graphics::screen(int mode, int activePage, int visualPage) {
         r.ax = video_.profile().monochrome ? 0x0007 : 0x0003;
         m_.interrupt(0x10, r);
         mode_ = 0;
-        activePage_ = 0;
+        activePage_ = visualPage_ = 0;
         return;
     }
     if (mode == 3) {
@@ -61,6 +61,7 @@ void Graphics::screen(int mode, int activePage, int visualPage) {
         }
         mode_ = 3;
         activePage_ = activePage;
+        visualPage_ = visualPage;
         foreground_ = 1;
         background_ = 0;
         return;
@@ -78,8 +79,15 @@ void Graphics::screen(int mode, int activePage, int visualPage) {
     m_.interrupt(0x10, p);
     mode_ = mode;
     activePage_ = activePage;
+    visualPage_ = visualPage;
     foreground_ = (1 << video_.colourBits()) - 1;
     background_ = 0;
+}
+
+void Graphics::pcopy(int sourcePage, int destinationPage) {
+    if (mode_ == 0) throw RuntimeError(kIllegalFunction);
+    m_.edge();
+    if (!video_.copyPage(sourcePage, destinationPage)) throw RuntimeError(kIllegalFunction);
 }
 
 void Graphics::color(int fg, int bg) {

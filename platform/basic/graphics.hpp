@@ -28,6 +28,10 @@ public:
     void screen(int mode, int activePage = 0, int visualPage = 0);
     int mode() const { return mode_; }
     int activePage() const { return activePage_; }
+    int visualPage() const { return visualPage_; }
+    // PCOPY: the whole of one page of the mode over another; a page the
+    // mode does not have raises error 5.
+    void pcopy(int sourcePage, int destinationPage);
     int width() const { return video_.graphicsWidth(); }
     int height() const { return video_.graphicsHeight(); }
 
@@ -82,6 +86,7 @@ private:
     VideoAdapter& video_;
     int mode_ = 0;
     int activePage_ = 0;
+    int visualPage_ = 0;
     int foreground_ = 15;
     int background_ = 0;
     bool validImageTarget(uint16_t segment, uint32_t offset, uint32_t length) const;

@@ -228,6 +228,25 @@ void VideoAdapter::clearPage(int page, int colour) {
     for (uint32_t i = 0; i < bytes; ++i) m_.setRaw8(base + i, fill);
 }
 
+bool VideoAdapter::copyPage(int from, int to) {
+    if (textMode()) return false;
+    if (from < 0 || to < 0 || from >= pageCount() || to >= pageCount()) return false;
+    if (from == to) return true;
+    m_.touchVideo();
+    if (planar()) {
+        const uint32_t size = planarPageSize();
+        for (auto& plane : planes_) {
+            const uint32_t src = uint32_t(from) * size, dst = uint32_t(to) * size;
+            std::copy_n(plane.begin() + src, std::min(size, 0x10000 - std::max(src, dst)), plane.begin() + dst);
+        }
+        return true;
+    }
+    // Hercules: the pages at B000h and B800h, 32 KiB each.
+    const uint32_t src = from ? 0xB8000u : 0xB0000u, dst = to ? 0xB8000u : 0xB0000u;
+    for (uint32_t i = 0; i < 0x8000; ++i) m_.setRaw8(dst + i, m_.raw8(src + i));
+    return true;
+}
+
 uint8_t VideoAdapter::memRead(uint32_t linear) {
     const uint32_t off = (linear - 0xA0000) & 0xFFFF;
     for (std::size_t p = 0; p < 4; ++p) latch_[p] = planes_[p][off];
@@ -535,6 +554,7 @@ void VideoAdapter::int10(Regs& r) {
         if (!textMode() && !herculesGraphics() && r.al() < pageCount()) {
             m_.setRaw8(bda::kActivePage, r.al());
             const uint32_t start = planar() ? r.al() * planarPageSize() : 0;
+            m_.setRaw16(bda::kPageStart, uint16_t(start));
             crtc_[0x0C] = uint8_t(start >> 8);
             crtc_[0x0D] = uint8_t(start);
             m_.touchVideo();

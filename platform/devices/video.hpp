@@ -100,6 +100,10 @@ public:
     int graphicsHeight() const;
     int colourBits() const;
     void clearPage(int page, int colour);
+    // One graphics page of the current mode over another, byte for byte
+    // (on the EGA in every plane). false, and nothing copied, in a text
+    // mode or when either page is not one of the mode's.
+    bool copyPage(int from, int to);
     // The planes' memory as the CPU sees it through the sequencer and
     // graphics controller.
     uint8_t memRead(uint32_t linear) override;
