@@ -186,6 +186,7 @@ void ChooseQuantityAndRange(MeasureState& st, int16_t& mode) {
     const std::string& range = tables.RangeTable[std::size_t(record.RangeIndex)];
     const std::string& unit = tables.UnitTable[std::size_t(quantity)][std::size_t(record.UnitColumn)];
     st.CurrentChannelRecord = int16_t(r);
+    st.PlaneChannelRecord[std::size_t(st.plane())] = int16_t(r);
     options.RangeMaximum = RangeMaximumOf(range);
     options.RangeMinimum = range.compare(0, 1, "0") == 0 ? 0.0f : 0.0f - options.RangeMaximum;
     options.UnitText = unit;

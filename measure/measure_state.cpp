@@ -57,6 +57,7 @@ void FillDefaults(MeasureState& st) {
     planes.Frame = &st.Plot.Frame;
     st.Channels = ChannelTable{};
     st.CurrentChannelRecord = 0;
+    st.PlaneChannelRecord = {};
     st.Converter.OpenPortTable.assign(std::size_t(count) + 1, 0);
     st.Measurement = MeasurementState{};
     st.Menus = toolkit::MenuTables(5);

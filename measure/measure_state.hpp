@@ -63,6 +63,13 @@ struct MeasurementState {
     float PreviousReading = 0.0f;
     std::string ConverterStatusText;
     int32_t LoopsPerTick = 0;
+    // Per plane 1..4 (element 0 unused): the raw value its converter gave
+    // last, handed to the next reading of that plane (a reading that fails
+    // leaves it as it was).
+    std::array<float, 5> LastRawValue{};
+    // The calibration's last calibrated reading, for its stability test
+    // from one call to the next.
+    float CalibrationKeptReading = 0.0f;
     // UnsavedData lives with the plane records (toolkit::PlaneRecords),
     // where the file dialogs clear it.
 };
@@ -109,6 +116,9 @@ struct MeasureState {
     toolkit::PlotRecords Plot;
     ChannelTable Channels;
     int16_t CurrentChannelRecord = 0;
+    // Per plane 1..4 (element 0 unused): the record applied to it last; 0
+    // until one is. The calibration stores a plane's fit there.
+    std::array<int16_t, 5> PlaneChannelRecord{};
     MeasurementState Measurement;
 
     std::string DashLine;
