@@ -1,5 +1,7 @@
 #include "platform/pc/machine.hpp"
 
+#include "platform/pc/bda.hpp"
+
 #include <poll.h>
 
 #include <algorithm>
@@ -504,7 +506,19 @@ void Machine::edge() {
 void Machine::poll(PollKind kind) {
     edge();
     if (inEdge_) return;  // a handler's own reads are not the program waiting
-    if (kind == PollKind::Input) lastInputPollUs_ = nowUs();
+    if (kind == PollKind::Input) {
+        lastInputPollUs_ = nowUs();
+        // A program that is busy in a loop and looks at the keyboard in
+        // between (a live display waiting for Esc) waits for input too:
+        // once the script is used up, a second of such looking without a
+        // key ends the scripted run as a quiet wait does.
+        // A key in the BIOS ring is the program's to read first, and one it
+        // has just taken is still being handled.
+        if (raw16(bda::kKeyHead) != raw16(bda::kKeyTail)) lastKeySeenUs_ = nowUs();
+        const uint64_t lastInput = std::max(lastInputNewsUs_, lastKeySeenUs_);
+        if (scriptUsedUp() && nowUs() - std::min(nowUs(), lastInput) >= kScriptEndQuietUs)
+            throw MachineHalt::scriptDone();
+    }
     if (newsGeneration_ != lastPollGeneration_ || videoGeneration_ != lastPollVideoGeneration_) {
         lastPollGeneration_ = newsGeneration_;
         lastPollVideoGeneration_ = videoGeneration_;
@@ -536,8 +550,8 @@ void Machine::waitForNews(PollKind kind) {
             edge();
             return;
         }
-        if (clock_->scripted() && haltWhenIdle_ && kind == PollKind::Input && (!agent_ || agent_->finished()) &&
-            nowUs() - std::min(nowUs(), lastInputNewsUs_) >= 1000000) {
+        if (kind == PollKind::Input && scriptUsedUp() &&
+            nowUs() - std::min(nowUs(), lastInputNewsUs_) >= kScriptEndQuietUs) {
             throw MachineHalt::scriptDone();
         }
         const uint64_t deadline = std::max(nextDeadline(), nowUs());

@@ -473,6 +473,10 @@ private:
     std::chrono::steady_clock::time_point lastService_{};
     uint64_t lastInputPollUs_ = 0;
     uint64_t lastInputNewsUs_ = 0;
+    uint64_t lastKeySeenUs_ = 0;  // a program poll last found a key waiting
+    // A scripted run that may end: its script (if any) is played out.
+    bool scriptUsedUp() const { return clock_->scripted() && haltWhenIdle_ && (!agent_ || agent_->finished()); }
+    static constexpr uint64_t kScriptEndQuietUs = 1000000;
     bool haltWhenIdle_ = true;
     uint64_t scriptedLimitUs_ = uint64_t(3600) * 24 * 1000000;
     Host* host_ = nullptr;

@@ -500,5 +500,44 @@ TEST(Idle, AWaitWithInterruptsOffStillSeesTimePass) {
     m.sti();
 }
 
+// A program busy in a loop that looks at the keyboard between its work (a
+// live display waiting for Esc) never waits quietly; a scripted run with
+// nothing more to type still ends, a second of machine time after the last
+// key, but not while a key waits in the BIOS ring or was just taken.
+TEST(Idle, ABusyLoopThatLooksAtTheKeyboardEndsAScriptedRunASecondAfterTheLastKey) {
+    Board pc;
+    Machine& m = pc.machine;
+    m.setRaw16(bda::kKeyHead, bda::kRingStart);
+    m.setRaw16(bda::kKeyTail, bda::kRingStart);
+    auto busyLoop = [&](uint64_t untilUs) {
+        try {
+            while (m.nowUs() < untilUs) {
+                m.news();  // the work changes something every pass
+                pc.scriptedClock()->advanceBy(50000);
+                m.poll(PollKind::Input);
+            }
+        } catch (const MachineHalt& h) {
+            EXPECT_EQ(h.reason, HaltReason::ScriptDone);
+            return m.nowUs();
+        }
+        return uint64_t(0);
+    };
+    m.inputNews();  // the last key of the script
+    const uint64_t key = m.nowUs();
+    const uint64_t ended = busyLoop(key + 10'000'000);
+    EXPECT_GE(ended, key + 1'000'000);
+    EXPECT_LE(ended, key + 1'050'000);
+
+    // A key that waits in the ring holds the run until the program has
+    // taken it, and a second after that.
+    m.setRaw16(bda::kKeyTail, uint16_t(bda::kRingStart + 2));
+    EXPECT_EQ(busyLoop(m.nowUs() + 5'000'000), 0u);
+    m.setRaw16(bda::kKeyHead, uint16_t(bda::kRingStart + 2));
+    const uint64_t taken = m.nowUs();
+    const uint64_t after = busyLoop(taken + 10'000'000);
+    EXPECT_GE(after, taken + 950'000);
+    EXPECT_LE(after, taken + 1'050'000);
+}
+
 }  // namespace
 }  // namespace platform
