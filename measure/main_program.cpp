@@ -4,8 +4,16 @@
 #include <cctype>
 #include <memory>
 
+#include "measure/calibration.hpp"
 #include "measure/catalogue.hpp"
+#include "measure/data_set_labels.hpp"
+#include "measure/graph_page_commands.hpp"
+#include "measure/live_display.hpp"
 #include "measure/menus.hpp"
+#include "measure/plane_frames.hpp"
+#include "measure/plot_commands.hpp"
+#include "measure/series_presets.hpp"
+#include "measure/series_recording.hpp"
 #include "measure/settings_file.hpp"
 #include "measure/value_table.hpp"
 #include "platform/pc/cp437.hpp"
@@ -19,6 +27,7 @@
 #include "toolkit/machine/keyboard_mouse_timing.hpp"
 #include "toolkit/machine/text_screen.hpp"
 #include "toolkit/menu.hpp"
+#include "toolkit/plot.hpp"
 #include "toolkit/selection_list.hpp"
 #include "toolkit/windows.hpp"
 
@@ -93,6 +102,35 @@ void exitOrRestart(MeasureState& st) {
 }
 
 void editValueTable(MeasureState& st) { EditValueTable(st); }
+
+void seriesPresets(MeasureState& st) { EditSeriesPresets(st); }
+
+// The label form in the colour of the open menu, which it hands back.
+void dataSetLabels(MeasureState& st) {
+    int16_t mode = 0;
+    int16_t& colour = st.uiColour(st.menuSlot());
+    std::string answer;
+    EditDataSetLabels(st, mode, colour, answer);
+}
+
+void recordSeries(MeasureState& st) {
+    if (st.Planes.Presets.DisplayMode == 1)
+        RecordSeriesGraph(st);
+    else
+        RecordSeriesLargeDisplay(st);
+}
+void liveValueLarge(MeasureState& st) { ShowLiveValueLarge(st); }
+void calibrate(MeasureState& st) { CalibrateTwoPoint(st); }
+void showGraphPage(MeasureState& st) { ShowGraphPage(st); }
+void switchGraphPage(MeasureState& st) { SwitchGraphPage(st); }
+void alternateGraphPages(MeasureState& st) { AlternateGraphPages(st); }
+void baseLabels(MeasureState& st) { DrawPlaneFrames(st, 5); }
+void frameAndPoints(MeasureState& st) { DrawPlaneFrames(st, 6); }
+void multiScaleGraph(MeasureState& st) { DrawMultiScaleGraph(st, 6); }
+void plotPoints(MeasureState& st) { toolkit::PlotCurrentPlaneData(st.Tk, st.Plot, 1); }
+void connectPoints(MeasureState& st) { ConnectPoints(st); }
+void differenceBars(MeasureState& st) { DrawDifferenceBars(st); }
+void printGraphPage(MeasureState& st) { PrintGraphPage(st); }
 void mainMenuHelp(MeasureState& st) { toolkit::ShowMainMenuHelp(st.Tk); }
 void inputKeysHelp(MeasureState& st) { toolkit::ShowInputKeysHelp(st.Tk); }
 void selectionListHelp(MeasureState& st) { toolkit::ShowSelectionListHelp(st.Tk); }
@@ -205,6 +243,10 @@ const std::vector<DispatchEntry>& DispatchTable() {
         {0, 1, selectPlane},
         {0, 3, loadOptions},
         {0, 5, chooseQuantity},
+        {0, 6, seriesPresets},
+        {0, 8, recordSeries},
+        {0, 10, liveValueLarge},
+        {0, 11, calibrate},
         {1, 1, loadAllPlanes},
         {1, 2, saveAllPlanes},
         {1, 3, deleteFile},
@@ -217,7 +259,18 @@ const std::vector<DispatchEntry>& DispatchTable() {
         {1, 13, saveOptions},
         {1, 15, exitOrRestart},
         {2, 1, editValueTable},
+        {2, 6, dataSetLabels},
         {3, 1, selectPlane},
+        {3, 2, showGraphPage},
+        {3, 3, switchGraphPage},
+        {3, 4, alternateGraphPages},
+        {3, 6, baseLabels},
+        {3, 7, frameAndPoints},
+        {3, 8, multiScaleGraph},
+        {3, 9, plotPoints},
+        {3, 10, connectPoints},
+        {3, 11, differenceBars},
+        {3, 17, printGraphPage},
         {4, 1, mainMenuHelp},
         {4, 3, inputKeysHelp},
         {4, 5, selectionListHelp},

@@ -286,15 +286,17 @@ struct ItemCase {
     int16_t menu, item;
     const char* shows;  // what the command puts on the screen first
 };
+// The command shows a graph page (the screen is in a graphics mode).
+constexpr const char* kGraphics = "";
 
 const ItemCase kItems[] = {
     {0, 1, " Messebenenwahl "},
     {0, 3, " Keine OPT-Datei gefunden  !!"},
     {0, 5, " Wahl der Meßgröße "},
-    {0, 6, "Fehler Nummer 39 aufgetreten"},
-    {0, 8, "Fehler Nummer 39 aufgetreten"},
-    {0, 10, "Fehler Nummer 39 aufgetreten"},
-    {0, 11, "Fehler Nummer 39 aufgetreten"},
+    {0, 6, " Einstellung der Parameter für "},
+    {0, 8, " Start mit: [S] "},
+    {0, 10, " Ende mit [ESC]"},
+    {0, 11, "Wenn Sie wirklich eichen wollen, tippen Sie"},
     {1, 1, " - Datei konnte "},
     {1, 2, " Es sind keine Daten im Speicher ! "},
     {1, 3, " - Datei konnte "},
@@ -309,22 +311,22 @@ const ItemCase kItems[] = {
     {2, 1, " Es sind keine Daten im Speicher ! "},
     {2, 2, "Fehler Nummer 39 aufgetreten"},
     {2, 4, "Fehler Nummer 39 aufgetreten"},
-    {2, 6, "Fehler Nummer 39 aufgetreten"},
+    {2, 6, "  Korrigieren der Bezeichnungen  "},
     {3, 1, " Messebenenwahl "},
-    {3, 2, "Fehler Nummer 39 aufgetreten"},
-    {3, 3, "Fehler Nummer 39 aufgetreten"},
-    {3, 4, "Fehler Nummer 39 aufgetreten"},
-    {3, 6, "Fehler Nummer 39 aufgetreten"},
-    {3, 7, "Fehler Nummer 39 aufgetreten"},
-    {3, 8, "Fehler Nummer 39 aufgetreten"},
-    {3, 9, "Fehler Nummer 39 aufgetreten"},
-    {3, 10, "Fehler Nummer 39 aufgetreten"},
-    {3, 11, "Fehler Nummer 39 aufgetreten"},
+    {3, 2, kGraphics},
+    {3, 3, kGraphics},
+    {3, 4, kGraphics},
+    {3, 6, " Es sind keine Daten im Speicher ! "},
+    {3, 7, " Es sind keine Daten im Speicher ! "},
+    {3, 8, " Es sind keine Daten im Speicher ! "},
+    {3, 9, " Es sind keine Daten im Speicher ! "},
+    {3, 10, " Es sind zu wenig Daten im Speicher ! "},
+    {3, 11, " Es sind zu wenig Daten im Speicher ! "},
     {3, 13, "Fehler Nummer 39 aufgetreten"},
     {3, 14, "Fehler Nummer 39 aufgetreten"},
     {3, 15, "Fehler Nummer 39 aufgetreten"},
     {3, 16, "Fehler Nummer 39 aufgetreten"},
-    {3, 17, "Fehler Nummer 39 aufgetreten"},
+    {3, 17, "PrintScreen (Drucken)"},  // printed; the pull-down is open again
     {3, 18, "Fehler Nummer 39 aufgetreten"},
     {4, 1, " Bedienungshinweise zum Haupt- Menü- (Auswahl-) System "},
     {4, 3, " Bedeutung der Tasten bei normalen Text- und Zahleingaben "},
@@ -350,7 +352,11 @@ TEST_P(MenuItem, ReachesItsCommandOrErrorThirtyNine) {
     s.putFile("zavdat.dat", settings());
     s.start(chooseByMouse(c.menu, c.item));
     const Cells screen = s.screen();
-    EXPECT_TRUE(screen.shows(c.shows)) << screen.all();
+    const uint8_t videoMode = s.pc().machine.raw8(0x0449);
+    if (std::string(c.shows).empty())
+        EXPECT_NE(videoMode, 3);
+    else
+        EXPECT_TRUE(screen.shows(c.shows)) << screen.all();
     EXPECT_EQ(s.state().Menus.CurrentMenuItem, c.item);
     EXPECT_EQ(s.state().Tk.Colours.CurrentMenuSlot, c.menu + 1);
     if (std::string(c.shows).starts_with("Fehler")) {
@@ -463,7 +469,7 @@ TEST(MainLoop, AltAndAHotLetterChooseTheItemOfTheOpenMenu) {
         {"{Alt+B}", 0, 5, " Wahl der Meßgröße "},
         {"{Alt+W}", 0, 1, " Messebenenwahl "},
         {"{Alt+L}", 0, 3, " Keine OPT-Datei gefunden  !!"},
-        {"{Alt+H}", 0, 11, "Fehler Nummer 39 aufgetreten"},
+        {"{Alt+H}", 0, 11, "Wenn Sie wirklich eichen wollen, tippen Sie"},
         {"{Right}{Alt+I}", 1, 9, "Das aktuelle Verzeichnis enthält"},
         {"{Right}{Right}{Alt+A}", 2, 1, " Es sind keine Daten im Speicher ! "},
         {"{Left}{Alt+A}", 4, 5, "   Bedienungshinweise zum einfachen Aussuch - System   "},

@@ -103,5 +103,81 @@ TEST(ProgramRun, TheExitQuestionEndsTheRun) {
     for (const std::string& row : r.screen()) EXPECT_EQ(row, std::string(80, ' '));
 }
 
+// ---- measuring -------------------------------------------------------------------
+
+// The settings file of the live checks: record 1, the only one in use, is
+// pH on the simulated signal, factor .014 and offset 2.5 (3.5 at the
+// signal's first level), so every plane reads it at the start.
+struct MeasuringRun : CommandLine {
+    MeasuringRun() { writeFile(data / "zavdat.dat", fixture("zavdat_live.dat")); }
+    std::vector<std::string> rowsOf(const std::string& name) const {
+        std::vector<std::string> rows;
+        const std::string text = readFile(dir / name);
+        std::size_t start = 0;
+        for (std::size_t p; (p = text.find('\n', start)) != std::string::npos; start = p + 1)
+            rows.push_back(text.substr(start, p - start));
+        return rows;
+    }
+    std::string dumpTo(const std::string& name) const { return "{dump " + (dir / name).string() + "}"; }
+};
+
+// Characters count columns 1..80 of a UTF-8 row.
+std::string columns(const std::string& row, int first, int count) {
+    const std::string cp = platform::utf8ToCp437(row);
+    return platform::cp437ToUtf8(cp.substr(std::size_t(first - 1), std::size_t(count)));
+}
+
+TEST(ProgramRun, TheLiveDisplayShowsEveryPlaneInBlockDigits) {
+    MeasuringRun r;
+    ASSERT_EQ(r.start("{wait 18}G{wait 3s}" + r.dumpTo("live.txt") + "{Esc}{wait 18}"), 0);
+    const auto rows = r.rowsOf("live.txt");
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_NE(rows[8].find(" Ende mit [ESC]"), std::string::npos) << rows[8];
+    // 3.50: the 3 in medium glyphs in every cell.
+    for (const int top : {10, 18})
+        for (const int col : {9, 49}) {
+            SCOPED_TRACE(std::to_string(top) + "," + std::to_string(col));
+            EXPECT_EQ(columns(rows[std::size_t(top - 1)], col, 5), "▄███▄");
+            EXPECT_EQ(columns(rows[std::size_t(top + 5)], col, 5), "▀███▀");
+        }
+    // Esc has brought the menu back.
+    EXPECT_TRUE(shows(r.screen(), "Messen"));
+}
+
+TEST(ProgramRun, ACalibrationOfTwoPointsIsSavedOnRequest) {
+    MeasuringRun r;
+    const std::string before = readFile(r.data / "zavdat.dat");
+    ASSERT_EQ(r.start("{wait 18}H{wait 18}j{wait 2s}" + r.dumpTo("cal.txt") +
+                      "{Enter}{wait 9}{Alt+C}1{Enter}{wait 6s}{Enter}{wait 9}{Alt+C}2{Enter}{wait 18}j{wait 18}"
+                      "{Esc}{wait 18}{Alt+C}j{Enter}{wait 18}"),
+              0);
+    const auto cal = r.rowsOf("cal.txt");
+    ASSERT_EQ(cal.size(), 25u);
+    EXPECT_NE(cal[14].find("Messung 1"), std::string::npos) << cal[14];
+    const float shown = std::stof(columns(cal[14], 23, 15));
+    EXPECT_NEAR(shown, 3.5f, 0.06f);
+    EXPECT_EQ(columns(cal[14], 39, 2), "pH");
+
+    const std::string after = readFile(r.data / "zavdat.dat");
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        for (std::size_t p; (p = text.find("\r\n", start)) != std::string::npos; start = p + 2)
+            out.push_back(text.substr(start, p - start));
+        return out;
+    };
+    const auto old = lines(before), now = lines(after);
+    ASSERT_EQ(now.size(), 274u);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (i == 41 || i == 42) continue;
+        EXPECT_EQ(now[i], old[i]) << "line " << i + 1;
+    }
+    const float f = std::stof(now[41]), o = std::stof(now[42]);
+    // The two points were taken at the signal's first level and after its
+    // twentieth reading.
+    EXPECT_NEAR((1 - o) / f, 71.4f, 4.0f);
+    EXPECT_NEAR((2 - o) / f, 92.9f, 4.0f);
+}
+
 }  // namespace
 }  // namespace measure
