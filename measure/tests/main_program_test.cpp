@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <set>
 
@@ -567,6 +568,33 @@ TEST(Exit, TheProgramRestartsItselfOnS) {
     EXPECT_TRUE(s.runUntilIdle([&] { rc = RunMeasurementProgram(s.rt(), FourPlaneEdition()); }));
     EXPECT_EQ(rc, 0);
     expectMessenOpen(s.dump("again"), 1);
+}
+
+// ---- a whole series, as the user records it ---------------------------------------
+
+// Presets: four graphs, time, 5 s, 60 s; a minute's series on the pH record
+// of the simulated signal; plane 1 saved; its page shown.
+TEST(MainLoop, AMinutesSeriesIsRecordedSavedAndShownOnItsPage) {
+    Session s(SessionConfig{.mouse = false});
+    s.putFile("zavdat.dat", fixture("zavdat_live.dat"));
+    s.start("{wait 18}V{wait 9}{Down}{Enter}{wait 9}{Up}{Enter}{wait 9}n{wait 9}{Alt+C}5{Enter}{wait 9}"
+            "{Alt+C}60{Enter}{wait 9}j{wait 9}j{wait 18}M{wait 3s}s{wait 63s}{Esc}{wait 18}{Right}t{wait 9}"
+            "{Alt+C}REIHE{Enter}{wait 9}{Esc}{wait 9}{Esc}{wait 9}{Esc}{wait 18}{Right}{Right}A{wait 18}");
+    const toolkit::PlaneDataSet& d = s.state().data(1);
+    ASSERT_GE(d.PairCount, 12);
+    ASSERT_LE(d.PairCount, 14);
+    for (int i = 1; i <= d.PairCount; ++i) EXPECT_EQ(d.XValues[std::size_t(i)], 5.0f * float(i - 1));
+    EXPECT_NEAR(d.YValues[1], 3.5f, 0.1f);
+    EXPECT_GT(d.YValues[std::size_t(d.PairCount)], d.YValues[1] + 1.0f);
+    EXPECT_TRUE(fs::exists(s.dataFolder() / "REIHE.pha"));
+    // The page on the screen: plane 1's cross at each pair in its frame.
+    const platform::Frame shown = platform::renderScreen(s.pc());
+    ASSERT_EQ(shown.width, 640);
+    for (int i = 1; i <= d.PairCount; ++i) {
+        const float x = d.XValues[std::size_t(i)], y = d.YValues[std::size_t(i)];
+        const int px = int(std::lround(64 + 25 * x / 6)), py = int(std::lround(91 - 7.5 * y / 1.4));
+        EXPECT_NE(shown.at(px, py), 0u) << "pair " << i << " at " << px << "," << py;
+    }
 }
 
 }  // namespace
