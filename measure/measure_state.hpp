@@ -126,6 +126,9 @@ struct MeasureState {
 
     toolkit::MenuTables Menus{5};
     MainLoopState Loop;
+    // Set once the label cursor has read its first key; from then on it no
+    // longer blinks. Never cleared.
+    int16_t LabelCursorKeyRead = 0;
 
     // The toolkit's records; it refers to Planes, so it comes after them.
     toolkit::ToolkitState Tk;
