@@ -7,6 +7,8 @@
 #include "measure/calibration.hpp"
 #include "measure/catalogue.hpp"
 #include "measure/data_set_labels.hpp"
+#include "measure/graph_labels.hpp"
+#include "measure/graph_options.hpp"
 #include "measure/graph_page_commands.hpp"
 #include "measure/live_display.hpp"
 #include "measure/menus.hpp"
@@ -14,6 +16,11 @@
 #include "measure/plot_commands.hpp"
 #include "measure/series_presets.hpp"
 #include "measure/series_recording.hpp"
+#include "measure/special_axes.hpp"
+#include "measure/stored_values_large.hpp"
+#include "measure/table_print.hpp"
+#include "measure/value_correction.hpp"
+#include "measure/version_box.hpp"
 #include "measure/settings_file.hpp"
 #include "measure/value_table.hpp"
 #include "platform/pc/cp437.hpp"
@@ -131,6 +138,22 @@ void plotPoints(MeasureState& st) { toolkit::PlotCurrentPlaneData(st.Tk, st.Plot
 void connectPoints(MeasureState& st) { ConnectPoints(st); }
 void differenceBars(MeasureState& st) { DrawDifferenceBars(st); }
 void printGraphPage(MeasureState& st) { PrintGraphPage(st); }
+void printValueTable(MeasureState& st) { PrintValueTable(st); }
+void storedValuesLarge(MeasureState& st) { ShowStoredValuesLarge(st); }
+void specialAxesOnly(MeasureState& st) {
+    int16_t mode = 1;
+    EditSpecialAxes(st, mode);
+}
+// The special axes, then the points in them unless the form was left with Esc.
+void specialAxesAndPoints(MeasureState& st) {
+    int16_t mode = 2;
+    EditSpecialAxes(st, mode);
+    if (mode != 9) toolkit::PlotCurrentPlaneData(st.Tk, st.Plot, 2);
+}
+void correctValues(MeasureState& st) { ShowAndCorrectValues(st); }
+void labelGraphPage(MeasureState& st) { LabelGraphPage(st); }
+void graphOptions(MeasureState& st) { EditGraphOptions(st); }
+void versionBox(MeasureState& st) { ShowVersionBox(st); }
 void mainMenuHelp(MeasureState& st) { toolkit::ShowMainMenuHelp(st.Tk); }
 void inputKeysHelp(MeasureState& st) { toolkit::ShowInputKeysHelp(st.Tk); }
 void selectionListHelp(MeasureState& st) { toolkit::ShowSelectionListHelp(st.Tk); }
@@ -259,6 +282,8 @@ const std::vector<DispatchEntry>& DispatchTable() {
         {1, 13, saveOptions},
         {1, 15, exitOrRestart},
         {2, 1, editValueTable},
+        {2, 2, printValueTable},
+        {2, 4, storedValuesLarge},
         {2, 6, dataSetLabels},
         {3, 1, selectPlane},
         {3, 2, showGraphPage},
@@ -270,10 +295,16 @@ const std::vector<DispatchEntry>& DispatchTable() {
         {3, 9, plotPoints},
         {3, 10, connectPoints},
         {3, 11, differenceBars},
+        {3, 13, specialAxesOnly},
+        {3, 14, specialAxesAndPoints},
+        {3, 15, correctValues},
+        {3, 16, labelGraphPage},
         {3, 17, printGraphPage},
+        {3, 18, graphOptions},
         {4, 1, mainMenuHelp},
         {4, 3, inputKeysHelp},
         {4, 5, selectionListHelp},
+        {4, 7, versionBox},
     };
     return table;
 }

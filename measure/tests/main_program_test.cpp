@@ -310,8 +310,8 @@ const ItemCase kItems[] = {
     {1, 13, "Unter welchem Namen speichern?"},
     {1, 15, "Programm wirklich beenden (j/n/s) ?"},
     {2, 1, " Es sind keine Daten im Speicher ! "},
-    {2, 2, "Fehler Nummer 39 aufgetreten"},
-    {2, 4, "Fehler Nummer 39 aufgetreten"},
+    {2, 2, " Es sind keine Daten im Speicher ! "},
+    {2, 4, " Es sind keine Daten im Speicher ! "},
     {2, 6, "  Korrigieren der Bezeichnungen  "},
     {3, 1, " Messebenenwahl "},
     {3, 2, kGraphics},
@@ -323,16 +323,16 @@ const ItemCase kItems[] = {
     {3, 9, " Es sind keine Daten im Speicher ! "},
     {3, 10, " Es sind zu wenig Daten im Speicher ! "},
     {3, 11, " Es sind zu wenig Daten im Speicher ! "},
-    {3, 13, "Fehler Nummer 39 aufgetreten"},
-    {3, 14, "Fehler Nummer 39 aufgetreten"},
-    {3, 15, "Fehler Nummer 39 aufgetreten"},
-    {3, 16, "Fehler Nummer 39 aufgetreten"},
+    {3, 13, " Es sind keine Daten im Speicher ! "},
+    {3, 14, " Es sind keine Daten im Speicher ! "},
+    {3, 15, " Es sind zu wenig Daten im Speicher ! "},
+    {3, 16, "   Einige Hinweise zur Beschriftung der Graphik :"},
     {3, 17, "PrintScreen (Drucken)"},  // printed; the pull-down is open again
-    {3, 18, "Fehler Nummer 39 aufgetreten"},
+    {3, 18, " Form der Datenpunkte "},
     {4, 1, " Bedienungshinweise zum Haupt- Menü- (Auswahl-) System "},
     {4, 3, " Bedeutung der Tasten bei normalen Text- und Zahleingaben "},
     {4, 5, "   Bedienungshinweise zum einfachen Aussuch - System   "},
-    {4, 7, "Fehler Nummer 39 aufgetreten"},
+    {4, 7, " Sie benutzen das Programm ZAVOLEK IV- Version:"},
 };
 
 // Columns where the pull-downs' items start.
@@ -382,6 +382,9 @@ TEST(MainLoop, EveryItemThatIsNoSeparatorIsTried) {
             const bool listed = std::any_of(std::begin(kItems), std::end(kItems),
                                             [&](const ItemCase& c) { return c.menu == m && c.item == i; });
             EXPECT_TRUE(listed) << m << "," << i;
+            const bool dispatched = std::any_of(DispatchTable().begin(), DispatchTable().end(),
+                                                [&](const DispatchEntry& e) { return e.Menu == m && e.Item == i; });
+            EXPECT_TRUE(dispatched) << m << "," << i << " runs no command";
         }
     EXPECT_EQ(items, std::size(kItems));
 }
@@ -452,10 +455,19 @@ TEST(MainLoop, AfterMessgroesseBereichMessenOpensOnItemOne) {
     EXPECT_EQ(s.state().Loop.Item, 1);
 }
 
-TEST(MainLoop, AfterErrorThirtyNineMessenOpens) {
+// Every menu item runs a command now; the trap is shown the error a
+// command raised, with "Tabelle" open as the loop left it.
+TEST(MainLoop, AfterARunTimeErrorMessenOpens) {
     Session s;
     s.putFile("zavdat.dat", settings());
-    s.start(chooseByMouse(2, 2) + "{Enter}");
+    s.start("{Right}{Right}{wait 9}");
+    MeasureState& st = s.state();
+    s.keys("{wait 9}{dump box}{Enter}{wait 18}");
+    s.runUntilIdle([&] {
+        HandleRuntimeError(st, 39);
+        RunMainLoop(st);
+    });
+    EXPECT_TRUE(s.dump("box").shows("Fehler Nummer 39 aufgetreten"));
     expectMessenOpen(s.screen(), 1);
     EXPECT_FALSE(s.screen().shows("Fehler"));
 }

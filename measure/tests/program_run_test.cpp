@@ -179,5 +179,24 @@ TEST(ProgramRun, ACalibrationOfTwoPointsIsSavedOnRequest) {
     EXPECT_NEAR((2 - o) / f, 92.9f, 4.0f);
 }
 
+// A plane loaded from a file, its value table printed on LPT1 (a file
+// here), and the version box: the bytes the printer gets, exactly.
+TEST(ProgramRun, TheValueTableOfALoadedPlaneIsPrintedAndTheVersionBoxShown) {
+    CommandLine r;
+    writeFile(r.data / "zavdat.dat", fixture("zavdat_print.dat"));
+    writeFile(r.data / "TAB.spa", fixture("TAB.spa"));
+    const fs::path printed = r.dir / "lpt1.prn";
+    ASSERT_EQ(r.start("{wait 18}{Right}{wait 9}{click 3,17}{wait 9}{Home}{Enter}{wait 9}{Enter}{wait 9}{Esc}{wait 9}"
+                      "{Esc}{wait 9}{Esc}{wait 9}{Enter}{wait 9}{Right}{wait 9}{click 4,30}{wait 9}{Enter}{wait 2s}"
+                      "{Right}{wait 9}{Right}{wait 9}v{wait 9}",
+                      "cga", {"--lpt", "1=" + printed.string()}),
+              0);
+    EXPECT_EQ(readFile(printed), fixture("table_print.prn"));
+    const auto rows = r.screen();
+    EXPECT_TRUE(shows(rows, " Sie benutzen das Programm ZAVOLEK IV- Version:"));
+    EXPECT_TRUE(shows(rows, "  5.00"));
+    EXPECT_TRUE(shows(rows, "15.02.1995"));
+}
+
 }  // namespace
 }  // namespace measure
