@@ -609,5 +609,37 @@ TEST(MainLoop, AMinutesSeriesIsRecordedSavedAndShownOnItsPage) {
     }
 }
 
+// "SpezialKoordi. u. Punkte" plots the plane's points into the frame the
+// form drew; "Nur SpezialKoordinatensystem" draws the frame alone.
+TEST(MainLoop, SpecialAxesWithPointsPlotsThePlanesPairs) {
+    for (const int16_t item : {int16_t(13), int16_t(14)}) {
+        SCOPED_TRACE(item);
+        Session s(SessionConfig{.mouse = false});
+        s.putFile("zavdat.dat", settings());
+        s.start("{wait 9}");
+        MeasureState& st = s.state();
+        toolkit::PlaneDataSet& d = st.data(1);
+        d.PairCount = 3;
+        const float xs[] = {1.0f, 1.7f, 3.0f}, ys[] = {1.0f, 2.3f, 3.0f};
+        for (std::size_t i = 0; i < 3; ++i) {
+            d.XValues[i + 1] = xs[i];
+            d.YValues[i + 1] = ys[i];
+        }
+        s.keys("{wait 9}j{wait 18}");
+        s.runUntilIdle([&] { Dispatch(st, 3, item); });
+        // The frame spans the pairs: x 1..3 and y 1..3 in ten divisions.
+        const toolkit::PlaneFrame& f = st.Plot.Frame.Planes[1];
+        ASSERT_FLOAT_EQ(f.XMinimum, 1.0f);
+        ASSERT_FLOAT_EQ(f.YMinimum, 1.0f);
+        const int px = int(std::lround((1.7 - f.XMinimum) * 50 / f.XDivision + 110));
+        const int py = int(std::lround(170 - (2.3 - f.YMinimum) / f.YDivision * 15));
+        const platform::Frame shown = platform::renderScreen(s.pc());
+        if (item == 14)
+            EXPECT_NE(shown.at(px, py), 0u) << px << "," << py;
+        else
+            EXPECT_EQ(shown.at(px, py), 0u) << px << "," << py;
+    }
+}
+
 }  // namespace
 }  // namespace measure
