@@ -9,7 +9,15 @@ namespace platform {
 void MouseDriver::install(bool present) {
     present_ = present;
     int33Hook_.reset();
+    int10Hook_.reset();
     if (present) {
+        // Like any mouse driver, it watches the video mode sets: the
+        // pointer's virtual screen is the new mode's whole screen.
+        int10Hook_ = m_.hookVector(0x10, [this](Machine& m, Regs& r) {
+            const bool modeSet = r.ah() == 0x00;
+            m.callFar(int10Hook_.previous(), r);
+            if (modeSet) modeChanged();
+        });
         int33Hook_ = m_.hookVector(0x33, [this](Machine&, Regs& r) { int33(r); });
         reset();
     } else {
@@ -25,7 +33,7 @@ void MouseDriver::reset() {
     minX_ = 0;
     maxX_ = 639;
     minY_ = 0;
-    maxY_ = video_.textMode() ? video_.rows() * 8 - 1 : 199;
+    maxY_ = screenBottom();
     x_ = (maxX_ + 1) / 2;
     y_ = (maxY_ + 1) / 2;
     screenMask_ = 0x77FF;
@@ -33,6 +41,20 @@ void MouseDriver::reset() {
     hardwareCursor_ = false;
     presses_ = {};
     releases_ = {};
+}
+
+int MouseDriver::screenBottom() const {
+    return video_.textMode() ? video_.rows() * 8 - 1 : video_.graphicsHeight() - 1;
+}
+
+void MouseDriver::modeChanged() {
+    drawn_ = false;  // the mode set cleared the screen under the pointer
+    minX_ = 0;
+    maxX_ = 639;
+    minY_ = 0;
+    maxY_ = screenBottom();
+    clampPosition();
+    drawPointer();
 }
 
 void MouseDriver::clampPosition() {

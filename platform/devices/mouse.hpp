@@ -59,9 +59,13 @@ private:
     bool drawn_ = false;
     uint32_t drawnAt_ = 0;
     uint16_t savedWord_ = 0, drawnWord_ = 0;
+    VectorHook int10Hook_;  // follows the program's mode sets
     VectorHook int33Hook_;  // last: the vector goes back before the state INT 33h uses
 
     void reset();
+    // A new video mode (INT 10h service 0): the virtual screen of that mode.
+    void modeChanged();
+    int screenBottom() const;  // the last virtual pixel row of the mode
     void clampPosition();
     void erasePointer();
     void drawPointer();

@@ -318,5 +318,26 @@ TEST_P(SerialPortsInTheBios, TableAndEquipmentWordListEveryUart) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, SerialPortsInTheBios, ::testing::Values(4, 2, 0));
 
+// A mode set through INT 10h gives the pointer the new mode's whole screen:
+// after a text range of 25 rows, EGA's 640 x 350 graphics reach row 349,
+// and the text mode again rows 0..199.
+TEST(Mouse, AModeSetGivesThePointerTheWholeScreenOfTheNewMode) {
+    Pc pc(PcConfig{AdapterKind::Ega, true});
+    int33(pc, 0x0000);
+    int33(pc, 0x0008, 0, 0, 24 * 8);  // rows 1..25, as a menu sets them
+    auto setMode = [&](uint8_t mode) {
+        Regs r;
+        r.ax = mode;
+        pc.machine.interrupt(0x10, r);
+    };
+    setMode(0x10);
+    pc.mouse.hostMoveTo(600, 340);
+    EXPECT_EQ(int33(pc, 0x0003).dx, 340);
+    setMode(0x03);
+    EXPECT_EQ(int33(pc, 0x0003).dx, 199);  // held inside the text screen
+    pc.mouse.hostMoveTo(0, 300);
+    EXPECT_EQ(int33(pc, 0x0003).dx, 199);
+}
+
 }  // namespace
 }  // namespace platform
