@@ -31,10 +31,7 @@ ChannelRecord record(int16_t quantity, int16_t range, int16_t unit, std::string 
     return r;
 }
 
-struct Bench {
-    Session session;
-    MeasureState& st;
-    Bench() : st(session.newState()) { FillDefaults(st); }
+struct Bench : StateBench {
     int16_t choose(int16_t mode) {
         int16_t m = mode;
         EXPECT_TRUE(session.runUntilIdle([&] { ChooseQuantityAndRange(st, m); }));

@@ -15,11 +15,8 @@ using namespace measure::support;
 
 const std::string kEsc(1, char(27));
 
-struct Bench {
-    Session session;
-    MeasureState& st;
-    Bench() : st(session.newState()) {
-        FillDefaults(st);
+struct Bench : StateBench {
+    Bench() {
         st.uiColour(3) = 3;
         st.Tk.Colours.CurrentMenuSlot = 3;
     }

@@ -34,10 +34,9 @@ inline Pixels joined(Pixels a, const Pixels& b) {
     return a;
 }
 
-struct GraphBench {
+struct GraphBench : StateBench {
     explicit GraphBench(platform::AdapterKind kind = platform::AdapterKind::Cga)
-        : session(SessionConfig{.adapter = kind}), st(session.newState()) {
-        FillDefaults(st);
+        : StateBench(SessionConfig{.adapter = kind}) {
         st.device().AdapterType = kind == platform::AdapterKind::Cga ? 1 : kind == platform::AdapterKind::Hercules ? 2 : 3;
         st.device().BeepEnabled = 1;
         toolkit::SetDefaultUiColours(st.Tk.Colours, false);
@@ -49,8 +48,6 @@ struct GraphBench {
         st.limits().CurrentPlane = 1;
     }
 
-    Session session;
-    MeasureState& st;
 
     // Runs fn with the keys given; false when it still waited at their end.
     bool run(const std::string& keys, const std::function<void()>& fn) {
@@ -58,14 +55,6 @@ struct GraphBench {
         return session.runUntilIdle(fn);
     }
 
-    void setPairs(int plane, const std::vector<std::pair<float, float>>& pairs) {
-        toolkit::PlaneDataSet& d = st.data(plane);
-        d.PairCount = int16_t(pairs.size());
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
-            d.XValues[i + 1] = pairs[i].first;
-            d.YValues[i + 1] = pairs[i].second;
-        }
-    }
     // Texts 7..10: the axis ranges the frames take.
     void setRanges(int plane, const std::string& xMin, const std::string& xMax, const std::string& yMin,
                    const std::string& yMax) {

@@ -17,10 +17,7 @@ namespace {
 
 using namespace measure::support;
 
-struct Bench {
-    Session session;
-    MeasureState& st;
-    Bench() : st(session.newState()) { FillDefaults(st); }
+struct Bench : StateBench {
     void setPlane(int p, int16_t quantity, const std::string& unit, int16_t decimals) {
         st.options(p).QuantityIndex = quantity;
         st.options(p).UnitText = cp(unit);

@@ -16,10 +16,7 @@ namespace {
 
 using namespace measure::support;
 
-struct Bench {
-    Session session;
-    MeasureState& st;
-    Bench() : st(session.newState()) { FillDefaults(st); }
+struct Bench : StateBench {
     toolkit::SeriesPresets& presets() { return st.Planes.Presets; }
     float& totalOfPlane1() { return st.data(1).XAxisMaximum; }
     // The form with the keys; false when it still waited for more.

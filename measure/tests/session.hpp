@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -202,6 +203,25 @@ private:
     std::unique_ptr<platform::ScriptPlayer> player_;
     std::unique_ptr<MeasureState> state_;
     std::map<std::string, Cells> dumps_;
+};
+
+// The program's state with its defaults on a session of its own: the bench
+// of a routine tested by itself.
+struct StateBench {
+    explicit StateBench(SessionConfig cfg = {}) : session(cfg), st(session.newState()) { FillDefaults(st); }
+
+    // The plane's pairs, numbered from 1.
+    void setPairs(int plane, const std::vector<std::pair<float, float>>& pairs) {
+        toolkit::PlaneDataSet& d = st.data(plane);
+        d.PairCount = int16_t(pairs.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            d.XValues[i + 1] = pairs[i].first;
+            d.YValues[i + 1] = pairs[i].second;
+        }
+    }
+
+    Session session;
+    MeasureState& st;
 };
 
 }  // namespace measure::support

@@ -21,22 +21,11 @@ namespace {
 
 using namespace measure::support;
 
-struct Bench {
-    Session session;
-    MeasureState& st;
-    Bench() : st(session.newState()) {
-        FillDefaults(st);
+struct Bench : StateBench {
+    Bench() {
         toolkit::SetDefaultUiColours(st.Tk.Colours, false);
         int16_t mouse = 0;
         toolkit::machine::ResetMouse(st.Tk.Low, mouse);
-    }
-    void setPairs(int plane, const std::vector<std::pair<float, float>>& pairs) {
-        toolkit::PlaneDataSet& d = st.data(plane);
-        d.PairCount = int16_t(pairs.size());
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
-            d.XValues[i + 1] = pairs[i].first;
-            d.YValues[i + 1] = pairs[i].second;
-        }
     }
     bool run(const std::string& keys) {
         session.keys(keys);

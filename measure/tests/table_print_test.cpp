@@ -23,11 +23,8 @@ namespace {
 using namespace measure::support;
 using platform::PrinterState;
 
-struct Bench {
-    Session session;
-    MeasureState& st;
-    Bench() : st(session.newState()) {
-        FillDefaults(st);
+struct Bench : StateBench {
+    Bench() {
         toolkit::SetDefaultUiColours(st.Tk.Colours, false);
         st.device().PrinterPort = 1;
     }
