@@ -154,7 +154,7 @@ void waitLineStatus(ConverterCall& call, uint16_t base, uint8_t bit, bool sleepi
 // One D2h request; false with "Zeitfehler" after 202 empty polls.
 bool byteExchange(ConverterCall& call, uint16_t base, uint8_t& answer) {
     waitLineStatus(call, base, 0x40);
-    out(call, base, 0xD2);
+    out(call, uint16_t(base + kData), 0xD2);
     int counter = 0;
     while ((in(call, uint16_t(base + kLsr)) & 0x01) == 0) {
         if (counter > 200) {
@@ -163,7 +163,7 @@ bool byteExchange(ConverterCall& call, uint16_t base, uint8_t& answer) {
         }
         ++counter;
     }
-    answer = in(call, base);
+    answer = in(call, uint16_t(base + kData));
     return true;
 }
 
@@ -212,9 +212,9 @@ bool lineExchange(ConverterCall& call, uint16_t base, const std::string& command
             }
         }
         waitLineStatus(call, base, 0x20, true);
-        out(call, base, uint8_t(c));
+        out(call, uint16_t(base + kData), uint8_t(c));
     }
-    (void)in(call, base);  // whatever was left in the data register
+    (void)in(call, uint16_t(base + kData));  // whatever was left in the data register
     reply.clear();
     PollCounter replyPolls(call);
     for (;;) {
@@ -230,7 +230,7 @@ bool lineExchange(ConverterCall& call, uint16_t base, const std::string& command
             }
             continue;
         }
-        const char b = char(in(call, base));
+        const char b = char(in(call, uint16_t(base + kData)));
         if (b == '\n') continue;
         if (b == '\r') return true;
         reply += b;
@@ -358,13 +358,13 @@ void ReadDirectUartByteInstrument(ConverterCall& call) {
         out(call, uint16_t(base + kIer), 0);
         out(call, uint16_t(base + kLcr), 0x07);  // 8 data bits, 2 stop bits
         out(call, uint16_t(base + kIer), 0);
-        (void)in(call, base);
+        (void)in(call, uint16_t(base + kData));
         waitLineStatus(call, base, 0x40);
-        out(call, base, 0xB0);
+        out(call, uint16_t(base + kData), 0xB0);
         open = 75;
     }
     waitLineStatus(call, base, 0x40);
-    out(call, base, 0xB0);
+    out(call, uint16_t(base + kData), 0xB0);
     uint8_t first = 0, second = 0;
     if (!byteExchange(call, base, first)) return;
     if (!byteExchange(call, base, second)) return;

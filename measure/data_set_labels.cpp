@@ -26,7 +26,6 @@ const std::string kFieldExits = kTab + kEsc + kEnter + kDown + kUp;
 constexpr int16_t kQuestionRow = 21;
 constexpr int16_t kQuestionColumn = 33;
 constexpr int16_t kPlaneLabelColumn = 59;
-constexpr int kFileNameField = 9;
 constexpr int kXDecimalsField = 10;
 constexpr int kYDecimalsField = 11;
 constexpr int kLastField = 15;
