@@ -32,10 +32,15 @@ int main(int argc, char** argv) {
     const platform::ProgramIdentity identity{"ZAVOLEK4", "zavolek", "measured-value acquisition on the lab PC", "1.0"};
     bool writeDefaultSettings = false;
     std::vector<std::string> devices;
-    const auto options = [&](CLI::App& app) {
-        app.add_flag("--write-default-settings", writeDefaultSettings,
-                     "write the settings file of a fresh installation (zavdat.dat) into the data folder and exit;"
-                     " an existing one is left as it is (exit 1)");
+    const auto options = [&](CLI::App& app, platform::ProgramOptions& opts) {
+        app.add_flag_callback(
+            "--write-default-settings",
+            [&] {
+                writeDefaultSettings = true;
+                opts.noWindow = true;
+            },
+            "write the settings file of a fresh installation (zavdat.dat) into the data folder and exit"
+            " (no window is opened); an existing one is left as it is (exit 1)");
         app.add_option("--device", devices, converter::DeviceOptionHelp(converter::DeviceModelRegistry()))
             ->type_name("TYPE[@PORT]=VALUE")
             ->check([](const std::string& v) {

@@ -19,14 +19,23 @@ namespace {
 
 using namespace measure::support;
 
-// The program run with the arguments; its exit code (-1 when it did not end normally).
-int runProgram(std::vector<std::string> args) {
+// The program run with the arguments (in an environment without the
+// variables named in `unset`); its exit code (-1 when it did not end normally).
+int runProgram(std::vector<std::string> args, const std::vector<std::string>& unset = {}) {
     args.insert(args.begin(), ZAVOLEK4_PROGRAM);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool keep = true;
+        for (const std::string& name : unset) keep = keep && entry.rfind(name + "=", 0) != 0;
+        if (keep) env.push_back(*e);
+    }
+    env.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, ZAVOLEK4_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, ZAVOLEK4_PROGRAM, nullptr, nullptr, argv.data(), env.data()) != 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
@@ -66,6 +75,15 @@ TEST(DefaultSettings, TheProgramWritesTheStartScriptsFileForItsAdapterAndDrives)
         EXPECT_EQ(readFile(f.dir / "c" / "zavdat.dat"), fixture(c.fixture));
         EXPECT_TRUE(fs::is_empty(f.dir / "d"));
     }
+}
+
+TEST(DefaultSettings, WritingTheFileNeedsNoDisplay) {
+    Folder f;
+    fs::create_directories(f.dir / "c");
+    std::vector<std::string> args = f.args({});
+    args.erase(args.begin(), args.begin() + 2);  // no --display headless
+    ASSERT_EQ(runProgram(args, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}), 0);
+    EXPECT_EQ(readFile(f.dir / "c" / "zavdat.dat"), fixture("zavdat_ega.dat"));
 }
 
 TEST(DefaultSettings, AnExistingSettingsFileInAnyCaseIsLeftAlone) {

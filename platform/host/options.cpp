@@ -36,7 +36,7 @@ std::optional<std::string> comInstrumentName(const std::string& com) {
 }
 
 std::optional<int> parseProgramOptions(int argc, const char* const* argv, const ProgramIdentity& program,
-                                       ProgramOptions& out, const std::function<void(CLI::App&)>& extra) {
+                                       ProgramOptions& out, const ExtraOptions& extra) {
     CLI::App app{program.name + ": " + program.description, program.name};
     app.footer(helpFooter());
     app.set_version_flag("--version", program.name + " " + program.version);
@@ -86,7 +86,7 @@ std::optional<int> parseProgramOptions(int argc, const char* const* argv, const 
         });
     bool noMouse = false;
     app.add_flag("--no-mouse", noMouse, "run without a mouse driver");
-    if (extra) extra(app);
+    if (extra) extra(app, out);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -105,7 +105,8 @@ std::optional<int> parseProgramOptions(int argc, const char* const* argv, const 
             return exit_code::kBadUsage;
         }
     }
-    out.display = display == "headless" ? ProgramOptions::Display::Headless : ProgramOptions::Display::Window;
+    out.display = display == "headless" || out.noWindow ? ProgramOptions::Display::Headless
+                                                         : ProgramOptions::Display::Window;
     out.scriptedClock = clock.empty() ? out.display == ProgramOptions::Display::Headless : clock == "scripted";
     parseAdapterKind(adapter, out.adapter);
     out.mouse = !noMouse;

@@ -30,6 +30,9 @@ struct ProgramOptions {
     std::vector<std::string> lpt;      // "N=FILE" or "N=|command"
     std::vector<std::string> com;      // "N=PATH": COMn on a host tty; "N=sim:NAME": on an instrument model
     std::vector<std::string> notReady; // drive letters (one each) that do not answer (tests)
+    // Set by an option of the program's own that writes a file and ends:
+    // the run opens no window, whatever --display says.
+    bool noWindow = false;
 };
 
 // Exit codes of a run.
@@ -47,9 +50,10 @@ std::optional<std::string> comInstrumentName(const std::string& com);
 // Parses argv. Returns an exit code when the program should stop at once
 // (--help, --version and --list-instruments: 0, a bad option or an
 // unknown instrument model: 2; the message is printed), else
-// nothing. extra adds the options of a later layer to the same parser.
+// nothing. extra adds the options of a later layer to the same parser
+// (and may set out.noWindow from them).
+using ExtraOptions = std::function<void(CLI::App&, ProgramOptions&)>;
 std::optional<int> parseProgramOptions(int argc, const char* const* argv, const ProgramIdentity& program,
-                                       ProgramOptions& out,
-                                       const std::function<void(CLI::App&)>& extra = {});
+                                       ProgramOptions& out, const ExtraOptions& extra = {});
 
 }  // namespace platform

@@ -213,7 +213,7 @@ bool writeScreenshot(Pc& pc, const std::string& path, std::string* error) {
 }
 
 int runProgram(int argc, const char* const* argv, const ProgramIdentity& program, const ProgramBody& body,
-               const std::function<void(CLI::App&)>& extraOptions) {
+               const ExtraOptions& extraOptions) {
     const std::string& name = program.name;
     try {
         ProgramOptions opts;

@@ -23,7 +23,7 @@ using ProgramBody = std::function<int(Runtime& rt, const ProgramOptions& options
 // ended the run. However the run ends, the run time's exit routines run,
 // files still being written are thrown away and the RAM disk is removed.
 int runProgram(int argc, const char* const* argv, const ProgramIdentity& program, const ProgramBody& body,
-               const std::function<void(CLI::App&)>& extraOptions = {});
+               const ExtraOptions& extraOptions = {});
 
 // Writes the text screen as UTF-8 (one line a row), or a PNG of the
 // screen; false on failure, with the reason in error when given.
