@@ -9,6 +9,10 @@
 #
 #   bash scripts/fuzz.sh [SECONDS]
 #   FUZZ_TARGETS="data_file_fuzz" bash scripts/fuzz.sh 600   # some targets only
+#   bash scripts/fuzz.sh --seeds   # build, then run each target once over its seeds
+#
+# The test command uses --seeds, so that the targets keep building and the
+# seeds keep running clean; it fuzzes nothing.
 #
 # A finding is replayed with the target and the file:
 #   build/fuzz/fuzz/data_file_fuzz build/fuzz/crashes/data_file_fuzz/crash-...
@@ -16,8 +20,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-    echo "usage: $0 [SECONDS]" >&2
+seeds_only=false
+if [ "$seconds" = --seeds ]; then
+    seeds_only=true
+elif ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+    echo "usage: $0 [SECONDS | --seeds]" >&2
     exit 2
 fi
 
@@ -27,6 +34,8 @@ llvm=16
 bash scripts/setup.sh "clang-$llvm" "libclang-rt-$llvm-dev" "llvm-$llvm"
 
 build=build/fuzz
+corpus=$build/corpus
+if $seeds_only; then corpus=$build/seeds; fi
 targets=(${FUZZ_TARGETS:-settings_file_fuzz data_file_fuzz options_file_fuzz zavolek4_keys_fuzz})
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER="clang++-$llvm" -DZAV_FUZZ=ON >/dev/null
@@ -36,7 +45,7 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 # walks through the menus (each byte one entry of the target's key table,
 # 80h and up a character).
 seed() {  # seed NAME FILES...
-    local dir="$build/corpus/$1"
+    local dir="$corpus/$1"
     shift
     mkdir -p "$dir"
     local f to
@@ -50,7 +59,7 @@ seed settings_file_fuzz measure/tests/fixtures/zavdat*.dat
 seed data_file_fuzz measure/tests/fixtures/*.spa toolkit/tests/fixtures/*.spa
 seed options_file_fuzz measure/tests/fixtures/*.op[24] toolkit/tests/fixtures/*.op[24]
 shopt -u nullglob nocaseglob
-keys="$build/corpus/zavolek4_keys_fuzz"
+keys="$corpus/zavolek4_keys_fuzz"
 mkdir -p "$keys"
 printf '\x16\x00\x1b\x00\x03'             >"$keys/seed-load-data"  # Datei: load, Esc
 printf '\x17\x00\x1b\x06\x06\x03\x03'     >"$keys/seed-table"      # Tabelle: show
@@ -68,9 +77,13 @@ mkdir -p "$build/logs"
 pids=()
 for t in "${targets[@]}"; do
     crashes="$build/crashes/$t"
-    mkdir -p "$crashes" "$build/corpus/$t"
-    args=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
-          -artifact_prefix="$crashes/")
+    mkdir -p "$crashes" "$corpus/$t"
+    if $seeds_only; then
+        args=(-runs=0)
+    else
+        args=(-max_total_time="$seconds")
+    fi
+    args+=(-timeout=30 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$crashes/")
     case $t in
         # Every step counts: long scripts from the start.
         zavolek4_keys_fuzz) args+=(-max_len=256 -len_control=0) ;;
@@ -78,10 +91,14 @@ for t in "${targets[@]}"; do
     esac
     # The time of this run, so that only its own findings are counted.
     touch "$build/logs/$t.start"
-    "$build/fuzz/$t" "${args[@]}" "$build/corpus/$t" >"$build/logs/$t.log" 2>&1 &
+    "$build/fuzz/$t" "${args[@]}" "$corpus/$t" >"$build/logs/$t.log" 2>&1 &
     pids+=($!)
 done
-echo "Fuzzing ${targets[*]} for ${seconds}s each (all at once)..."
+if $seeds_only; then
+    echo "Running ${targets[*]} over their seeds..."
+else
+    echo "Fuzzing ${targets[*]} for ${seconds}s each (all at once)..."
+fi
 
 status=0
 for i in "${!targets[@]}"; do
